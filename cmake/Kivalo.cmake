@@ -1,0 +1,79 @@
+# Helpers that make a new library, test or benchmark one line.
+#
+#   lf_library(color DEPS core geom LIBS TBB::tbb)
+#
+# builds every *.cpp of the folder except *_test.cpp into the static library
+# lf_<name> (alias lf::<name>), with src/ as its include root. When the folder
+# holds *_test.cpp files they become the test program <name>_tests, linked to
+# the library, GoogleTest and TEST_LIBS, and registered with CTest.
+# Dependencies between libraries may name libraries that are added later: they
+# are resolved at the end of configuration.
+
+set(LF_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+function(lf_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+  set(target lf_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+  endif()
+  add_library(lf::${name} ALIAS ${target})
+  set_property(TARGET ${target} PROPERTY LF_DEPS "${ARG_DEPS}")
+  set(LF_ALL_LIBRARIES "${LF_ALL_LIBRARIES};${name}" CACHE INTERNAL "")
+
+  if(LF_BUILD_TESTS AND tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE LF_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "LF_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  endif()
+endfunction()
+
+function(lf_finish_libraries)
+  foreach(name IN LISTS LF_ALL_LIBRARIES)
+    if(NOT name)
+      continue()
+    endif()
+    set(target lf_${name})
+    get_target_property(deps ${target} LF_DEPS)
+    get_target_property(type ${target} TYPE)
+    set(dep_targets "")
+    foreach(dep IN LISTS deps)
+      if(NOT TARGET lf_${dep})
+        message(FATAL_ERROR "library ${name} depends on unknown library ${dep}")
+      endif()
+      list(APPEND dep_targets lf_${dep})
+    endforeach()
+    if(dep_targets)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        target_link_libraries(${target} INTERFACE ${dep_targets})
+      else()
+        target_link_libraries(${target} PUBLIC ${dep_targets})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# lf_benchmark(surface_bench.cpp DEPS raster LIBS ...): one Google Benchmark program.
+function(lf_benchmark source)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  set(dep_targets "")
+  foreach(dep IN LISTS ARG_DEPS)
+    list(APPEND dep_targets lf_${dep})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${dep_targets} ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
