@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/panic.h"
+#include "core/reflect.h"
 #include "core/saturate.h"
 
 namespace lf::color {
@@ -31,6 +32,9 @@ enum class SampleType : std::uint8_t {
     U16 = 1,
     F32 = 2,
 };
+
+LF_ENUM(ColorMode, Bitmap, Grayscale, Indexed, Rgb, Cmyk, Lab, Multichannel, Duotone)
+LF_ENUM(SampleType, U8, U16, F32)
 
 inline constexpr std::uint8_t kColorChannels[8] = {1, 1, 3, 3, 4, 3, 3, 1};
 inline constexpr std::uint8_t kBytesPerSample[3] = {1, 2, 4};
@@ -55,6 +59,7 @@ struct PixelFormat {
 
     constexpr bool operator==(const PixelFormat&) const = default;
 };
+LF_REFLECT(PixelFormat, mode, sample, alpha)
 
 // Common formats.
 inline constexpr PixelFormat kRgba8{ColorMode::Rgb, SampleType::U8, true};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/reflect.h"
+
 namespace lf::geom {
 
 struct Rect {
@@ -45,5 +47,6 @@ struct Rect {
 
     constexpr bool operator==(const Rect&) const = default;
 };
+LF_REFLECT(Rect, x0, y0, x1, y1)
 
 }  // namespace lf::geom
