@@ -1,0 +1,58 @@
+#pragma once
+// n-dimensional colour lookup tables (1..15 inputs, 1..15 outputs).
+//
+// Node values are stored in the ICC order: the first input varies slowest and
+// the outputs of one node are contiguous, so output k of node (i0, .., in-1)
+// is data[i0*stride0 + .. + in-1*striden-1 + k] with the last stride equal to
+// `outputs`. A grid size of 0 counts as 1. Three inputs are interpolated
+// tetrahedrally, four inputs as two tetrahedral passes mixed along the first
+// input, one input linearly and every other count multilinearly. Inputs are
+// clamped to 0..1. Evaluation is single precision and allocates nothing.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace lf::cms {
+
+class Clut {
+public:
+    static constexpr std::size_t kMaxChannels = 15;
+
+    // Takes ownership of grid and data. Impossible dimensions (no inputs, more
+    // than 15 inputs or outputs, no outputs) stop with "bad CLUT dimensions";
+    // a data length other than outputs * prod(max(grid, 1)) stops with
+    // "CLUT data length".
+    Clut(std::vector<std::size_t> grid, std::size_t outputs, std::vector<float> data);
+
+    const std::vector<std::size_t>& grid() const { return grid_; }
+    const std::vector<float>& data() const { return data_; }
+    const std::vector<std::size_t>& strides() const { return strides_; }
+    std::size_t inputs() const { return grid_.size(); }
+    std::size_t outputs() const { return outputs_; }
+
+    // Writes `outputs()` values from `inputs()` input values.
+    void eval(std::span<const float> input, std::span<float> output) const;
+    // The one-input case.
+    void eval_1d(float x, std::span<float> output) const;
+    // Tetrahedral kernel over three inputs at a base offset (writes outputs()).
+    void eval_tetrahedral(std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx, float fy,
+                          float fz, float* output) const;
+    // Multilinear interpolation for any input count.
+    void eval_multilinear(std::span<const float> input, std::span<float> output) const;
+
+    // For builders that fix up a node after sampling, before the table is shared.
+    std::vector<float>& mutable_data() { return data_; }
+
+    bool operator==(const Clut& o) const {
+        return grid_ == o.grid_ && outputs_ == o.outputs_ && data_ == o.data_;
+    }
+
+private:
+    std::vector<std::size_t> grid_;
+    std::vector<float> data_;
+    std::vector<std::size_t> strides_;
+    std::size_t outputs_ = 0;
+};
+
+}  // namespace lf::cms
