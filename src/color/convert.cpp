@@ -154,8 +154,4 @@ std::vector<float> srgb_to_pixel(PixelFormat format, std::array<float, 4> rgba) 
     return std::vector<float>(buf, buf + n);
 }
 
-// Until the per-thread transforms are wired in, the closed forms decide.
-std::array<float, 3> cmyk_to_srgb(std::array<float, 4> cmyk) { return cmyk_to_srgb_formula(cmyk); }
-std::array<float, 4> srgb_to_cmyk(std::array<float, 3> rgb) { return srgb_to_cmyk_formula(rgb); }
-
 }  // namespace lf::color

@@ -37,7 +37,9 @@ std::array<float, 3> srgb_to_lab(float r, float g, float b) noexcept;
 
 // CMYK ink amounts to sRGB, and back. These use the calling thread's CMYK
 // transforms, else the process-wide default transforms, else the closed-form
-// formulas below (see color/cmyk_transforms.h).
+// formulas below (see color/cmyk_transforms.h). A transform gets cmyk_to_srgb's
+// values unclamped and srgb_to_cmyk's clamped to 0..1 (a NaN passes); the
+// formulas get both unclamped.
 std::array<float, 3> cmyk_to_srgb(std::array<float, 4> cmyk);
 std::array<float, 4> srgb_to_cmyk(std::array<float, 3> rgb);
 
