@@ -1,0 +1,1 @@
+lf_benchmark(blend_bench.cpp DEPS color)
