@@ -1,0 +1,138 @@
+// Eight inputs at a time: lane i of every vector belongs to input i.
+#include <immintrin.h>
+
+#include "format/blake3_internal.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace lf::format::blake3_internal {
+
+namespace {
+
+using V = __m256i;
+
+inline V add(V a, V b) { return _mm256_add_epi32(a, b); }
+inline V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+
+inline V rot16(V x) {
+    const V m = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5, 10,
+                                 11, 8, 9, 14, 15, 12, 13);
+    return _mm256_shuffle_epi8(x, m);
+}
+inline V rot12(V x) { return _mm256_or_si256(_mm256_srli_epi32(x, 12), _mm256_slli_epi32(x, 20)); }
+inline V rot8(V x) {
+    const V m = _mm256_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10,
+                                 11, 8, 13, 14, 15, 12);
+    return _mm256_shuffle_epi8(x, m);
+}
+inline V rot7(V x) { return _mm256_or_si256(_mm256_srli_epi32(x, 7), _mm256_slli_epi32(x, 25)); }
+
+inline void g(V* v, int a, int b, int c, int d, V x, V y) {
+    v[a] = add(add(v[a], v[b]), x);
+    v[d] = rot16(xor_(v[d], v[a]));
+    v[c] = add(v[c], v[d]);
+    v[b] = rot12(xor_(v[b], v[c]));
+    v[a] = add(add(v[a], v[b]), y);
+    v[d] = rot8(xor_(v[d], v[a]));
+    v[c] = add(v[c], v[d]);
+    v[b] = rot7(xor_(v[b], v[c]));
+}
+
+// Transposes an 8x8 matrix of 32-bit words held as 8 row vectors.
+inline void transpose8(V* r) {
+    const V t0 = _mm256_unpacklo_epi32(r[0], r[1]);
+    const V t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+    const V t2 = _mm256_unpacklo_epi32(r[2], r[3]);
+    const V t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+    const V t4 = _mm256_unpacklo_epi32(r[4], r[5]);
+    const V t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+    const V t6 = _mm256_unpacklo_epi32(r[6], r[7]);
+    const V t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+    const V u0 = _mm256_unpacklo_epi64(t0, t2);
+    const V u1 = _mm256_unpackhi_epi64(t0, t2);
+    const V u2 = _mm256_unpacklo_epi64(t1, t3);
+    const V u3 = _mm256_unpackhi_epi64(t1, t3);
+    const V u4 = _mm256_unpacklo_epi64(t4, t6);
+    const V u5 = _mm256_unpackhi_epi64(t4, t6);
+    const V u6 = _mm256_unpacklo_epi64(t5, t7);
+    const V u7 = _mm256_unpackhi_epi64(t5, t7);
+    r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+    r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+    r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+    r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+    r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+    r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+    r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+    r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// Message words of block `offset` of the eight inputs, word w in m[w].
+inline void load_message(const std::uint8_t* const* inputs, std::size_t offset, V* m) {
+    for (int i = 0; i < 8; ++i) m[i] = _mm256_loadu_si256(reinterpret_cast<const V*>(inputs[i] + offset));
+    for (int i = 0; i < 8; ++i) m[8 + i] = _mm256_loadu_si256(reinterpret_cast<const V*>(inputs[i] + offset + 32));
+    transpose8(m);
+    transpose8(m + 8);
+}
+
+void hash8(const std::uint8_t* const* inputs, std::size_t blocks, const std::uint32_t key[8], std::uint64_t counter,
+           bool increment_counter, std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end,
+           std::uint8_t* out) {
+    V h[8];
+    for (int i = 0; i < 8; ++i) h[i] = _mm256_set1_epi32(static_cast<int>(key[i]));
+    alignas(32) std::uint32_t lo[8], hi[8];
+    for (int i = 0; i < 8; ++i) {
+        const std::uint64_t c = counter + (increment_counter ? static_cast<std::uint64_t>(i) : 0);
+        lo[i] = static_cast<std::uint32_t>(c);
+        hi[i] = static_cast<std::uint32_t>(c >> 32);
+    }
+    const V counter_lo = _mm256_load_si256(reinterpret_cast<const V*>(lo));
+    const V counter_hi = _mm256_load_si256(reinterpret_cast<const V*>(hi));
+    const V block_len = _mm256_set1_epi32(static_cast<int>(kBlockLen));
+
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint8_t f = flags;
+        if (b == 0) f |= flags_start;
+        if (b + 1 == blocks) f |= flags_end;
+        V m[16];
+        load_message(inputs, b * kBlockLen, m);
+        V v[16] = {
+            h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7],
+            _mm256_set1_epi32(static_cast<int>(kIv[0])), _mm256_set1_epi32(static_cast<int>(kIv[1])),
+            _mm256_set1_epi32(static_cast<int>(kIv[2])), _mm256_set1_epi32(static_cast<int>(kIv[3])),
+            counter_lo, counter_hi, block_len, _mm256_set1_epi32(f),
+        };
+        for (const auto& s : kSchedule.s) {
+            g(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
+            g(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
+            g(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
+            g(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
+            g(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
+            g(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
+            g(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
+            g(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+        }
+        for (int i = 0; i < 8; ++i) h[i] = xor_(v[i], v[i + 8]);
+    }
+    transpose8(h);
+    for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<V*>(out + 32 * i), h[i]);
+}
+
+}  // namespace
+
+void hash_many_avx2(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
+                    const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
+                    std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out) {
+    while (num_inputs >= 8) {
+        hash8(inputs, blocks, key, counter, increment_counter, flags, flags_start, flags_end, out);
+        inputs += 8;
+        num_inputs -= 8;
+        out += 8 * 32;
+        if (increment_counter) counter += 8;
+    }
+    hash_many_sse41(inputs, num_inputs, blocks, key, counter, increment_counter, flags, flags_start, flags_end, out);
+}
+
+}  // namespace lf::format::blake3_internal
+
+#pragma GCC pop_options
