@@ -16,10 +16,7 @@ using testing::push32;
 using testing::push_s15;
 using testing::push_sig;
 
-std::uint32_t s4(const char* s) {
-    return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
-           (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
-}
+using testing::sig4;
 
 TEST(IccErrorTest, DisplayTexts) {
     EXPECT_EQ(IccError::truncated().message(), "ICC profile is truncated");
@@ -80,10 +77,10 @@ TEST(SignatureTest, ClassesAndSpaces) {
         {"aCLR", ColorSpace::unknown(sig("aCLR")), 0, nullptr},
     };
     for (const auto& c : cases) {
-        const auto cs = color_space_from_signature(s4(c.s));
+        const auto cs = color_space_from_signature(sig4(c.s));
         EXPECT_EQ(cs, c.want) << c.s;
         EXPECT_EQ(cs.channels(), c.channels) << c.s;
-        EXPECT_EQ(cs.signature(), s4(c.s)) << c.s;
+        EXPECT_EQ(cs.signature(), sig4(c.s)) << c.s;
         if (c.name) {
             EXPECT_EQ(cs.name(), c.name);
         }

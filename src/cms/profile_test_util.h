@@ -19,6 +19,11 @@ inline std::vector<std::uint8_t> read_file(const std::string& path) {
 
 inline std::string fixture(const std::string& name) { return std::string(LF_TEST_DATA) + "/icc/" + name; }
 
+inline std::uint32_t sig4(const char* s) {
+    return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
+           (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
+}
+
 inline void put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
     v[at] = std::uint8_t(x >> 24);
     v[at + 1] = std::uint8_t(x >> 16);
