@@ -48,9 +48,10 @@ void convert_row_rgba(const Surface& s, const std::uint8_t* src, std::size_t n, 
     }
     const std::size_t ch = s.channel_count();
     const std::size_t bpp = s.bytes_per_pixel();
+    const std::size_t bps = f.bytes_per_sample();
     float values[8];
     for (std::size_t i = 0; i < n; ++i) {
-        detail::load_samples(src + i * bpp, ch, f.sample, values);
+        for (std::size_t k = 0; k < ch; ++k) values[k] = color::load_sample(src + i * bpp + k * bps, f.sample);
         out[i] = convert(f, std::span<const float>(values, ch));
     }
 }
@@ -66,8 +67,8 @@ std::vector<float> Surface::read_f32(const geom::Rect& rect) const {
 void Surface::read_f32_into(const geom::Rect& rect, std::vector<float>& out) const {
     const std::size_t ch = channel_count();
     const std::size_t w = static_cast<std::size_t>(rect.width());
-    out.clear();
-    out.resize(ch * region_pixels(rect), 0.0f);
+    // Every element is written below, so the storage is reused as it is.
+    out.resize(ch * region_pixels(rect));
     if (rect.is_empty()) return;
     const std::vector<float> def = default_pixel_f32();
     const std::size_t bpp = bytes_per_pixel();

@@ -87,6 +87,34 @@ TEST(SurfaceRegion, WritesQuantiseU8AndU16AndKeepF32Bits) {
     EXPECT_EQ(std::memcmp(back.data(), odd, sizeof odd), 0);
 }
 
+// The row loops convert many samples at once; every value must come out as
+// the one-sample rules give it, rounding edges and non-finite values included.
+TEST(SurfaceRegion, BulkSampleConversionMatchesTheSingleSampleRules) {
+    std::vector<float> values = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, -0.0f, 0.0f, 1e-40f,
+                                 0.5f, 0.998f, 1.0f, 1.5f, -0.1f, 2.0f / 255.0f};
+    for (int k = 0; k < 256; ++k) {
+        const float edge = (static_cast<float>(k) + 0.5f) / 255.0f;
+        values.push_back(edge);
+        values.push_back(std::nextafter(edge, 0.0f));
+        values.push_back(std::nextafter(edge, 1.0f));
+        values.push_back(static_cast<float>(k) / 255.0f);
+    }
+    while (values.size() % 4 != 0) values.push_back(0.25f);
+    const Rect r{-3, 0, static_cast<std::int32_t>(values.size() / 4) - 3, 1};
+    for (const PixelFormat f : {kRgba8, PixelFormat{ColorMode::Rgb, SampleType::U16, true}}) {
+        Surface s(f);
+        s.write_f32(r, values);
+        const auto bytes = s.read_interleaved(r);
+        std::vector<std::uint8_t> want(bytes.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            color::store_sample(want.data() + i * f.bytes_per_sample(), f.sample, values[i]);
+        EXPECT_EQ(bytes, want);
+        const auto back = s.read_f32(r);
+        for (std::size_t i = 0; i < back.size(); ++i)
+            ASSERT_EQ(back[i], color::load_sample(want.data() + i * f.bytes_per_sample(), f.sample)) << i;
+    }
+}
+
 TEST(SurfaceRegion, WritesCreateTheTilesTheyTouchAndReadsNone) {
     Surface s(kGray8);
     (void)s.read_f32({250, 0, 260, 1});

@@ -12,6 +12,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "color/pixel_format.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
@@ -57,9 +61,25 @@ inline constexpr auto kU8ToF32 = [] {
 // n samples of type s at src to normalised f32 at dst.
 inline void load_samples(const std::uint8_t* src, std::size_t n, color::SampleType s, float* dst) {
     switch (s) {
-        case color::SampleType::U8:
-            for (std::size_t i = 0; i < n; ++i) dst[i] = kU8ToF32[src[i]];
+        case color::SampleType::U8: {
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            // v / 255 in single precision, exactly as the scalar form divides.
+            const __m128 k255 = _mm_set1_ps(255.0f);
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 16 <= n; i += 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                const __m128i lo = _mm_unpacklo_epi8(b, zero);
+                const __m128i hi = _mm_unpackhi_epi8(b, zero);
+                _mm_storeu_ps(dst + i, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), k255));
+                _mm_storeu_ps(dst + i + 4, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)), k255));
+                _mm_storeu_ps(dst + i + 8, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), k255));
+                _mm_storeu_ps(dst + i + 12, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)), k255));
+            }
+#endif
+            for (; i < n; ++i) dst[i] = kU8ToF32[src[i]];
             return;
+        }
         case color::SampleType::U16:
             for (std::size_t i = 0; i < n; ++i) {
                 const auto v = static_cast<std::uint16_t>(src[2 * i] | (src[2 * i + 1] << 8));
@@ -76,9 +96,28 @@ inline void load_samples(const std::uint8_t* src, std::size_t n, color::SampleTy
 // U8/U16, bits unchanged for F32).
 inline void store_samples(const float* src, std::size_t n, color::SampleType s, std::uint8_t* dst) {
     switch (s) {
-        case color::SampleType::U8:
-            for (std::size_t i = 0; i < n; ++i) dst[i] = color::f32_to_u8(src[i]);
+        case color::SampleType::U8: {
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            // clamp(v, 0, 1) * 255 + 0.5, truncated: the scalar rule. maxps
+            // gives its second operand for a NaN, so a NaN becomes 0 as well.
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 one = _mm_set1_ps(1.0f);
+            const __m128 k255 = _mm_set1_ps(255.0f);
+            const __m128 half = _mm_set1_ps(0.5f);
+            const auto quantise = [&](const float* p) {
+                const __m128 c = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), one);
+                return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+            };
+            for (; i + 16 <= n; i += 16) {
+                const __m128i a = _mm_packs_epi32(quantise(src + i), quantise(src + i + 4));
+                const __m128i b = _mm_packs_epi32(quantise(src + i + 8), quantise(src + i + 12));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+            }
+#endif
+            for (; i < n; ++i) dst[i] = color::f32_to_u8(src[i]);
             return;
+        }
         case color::SampleType::U16:
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint16_t u = color::f32_to_u16(src[i]);

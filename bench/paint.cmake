@@ -1,0 +1,1 @@
+lf_benchmark(paint_bench.cpp DEPS algo)

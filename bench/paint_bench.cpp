@@ -1,0 +1,50 @@
+// A linear, dithered gradient laid over an 8192 x 8192 RGBA8 layer by the
+// tile-by-tile gradient pass on the worker pool, with and without writing the
+// changed rectangles back.
+
+#include <benchmark/benchmark.h>
+
+#include "algo/gradient_fill.h"
+#include "core/parallel.h"
+
+namespace {
+
+using lf::algo::GradientParams;
+using lf::algo::GradientStyle;
+using lf::geom::Rect;
+using lf::raster::Surface;
+
+constexpr Rect kArea{0, 0, 8192, 8192};
+
+GradientParams params(const Surface& layer) {
+    return GradientParams{
+        .layer = layer,
+        .gradient = {.style = GradientStyle::Linear, .start = {100, 200}, .end = {8000, 7000}, .dither = true,
+                     .stops = {{0, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}}};
+}
+
+void BM_GradientPass(benchmark::State& state) {
+    const Surface layer(lf::color::kRgba8);
+    const GradientParams p = params(layer);
+    for (auto _ : state) {
+        auto patches = lf::algo::fill_gradient(kArea, p);
+        benchmark::DoNotOptimize(patches.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kArea.area());
+    state.counters["threads"] = lf::core::default_thread_count();
+}
+
+void BM_GradientPassAndWriteBack(benchmark::State& state) {
+    for (auto _ : state) {
+        Surface layer(lf::color::kRgba8);
+        auto patches = lf::algo::fill_gradient(kArea, params(layer));
+        lf::algo::write_patches(layer, patches);
+        benchmark::DoNotOptimize(layer.tiles.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kArea.area());
+}
+
+BENCHMARK(BM_GradientPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientPassAndWriteBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

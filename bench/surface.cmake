@@ -1,0 +1,1 @@
+lf_benchmark(surface_bench.cpp DEPS raster)
