@@ -23,15 +23,19 @@ GradientParams params(const Surface& layer) {
                      .stops = {{0, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}}};
 }
 
+// Argument: worker count (0 = the pool's default).
 void BM_GradientPass(benchmark::State& state) {
     const Surface layer(lf::color::kRgba8);
     const GradientParams p = params(layer);
+    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : lf::core::default_thread_count();
     for (auto _ : state) {
-        auto patches = lf::algo::fill_gradient(kArea, p);
-        benchmark::DoNotOptimize(patches.data());
+        lf::core::with_thread_count(threads, [&] {
+            auto patches = lf::algo::fill_gradient(kArea, p);
+            benchmark::DoNotOptimize(patches.data());
+        });
     }
     state.SetItemsProcessed(state.iterations() * kArea.area());
-    state.counters["threads"] = lf::core::default_thread_count();
+    state.counters["threads"] = threads;
 }
 
 void BM_GradientPassAndWriteBack(benchmark::State& state) {
@@ -44,7 +48,7 @@ void BM_GradientPassAndWriteBack(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kArea.area());
 }
 
-BENCHMARK(BM_GradientPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GradientPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GradientPassAndWriteBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,35 +12,59 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
-float gradient_position(const Gradient& g, std::int32_t x, std::int32_t y) {
-    const float cx = static_cast<float>(x) + 0.5f;
-    const float cy = static_cast<float>(y) + 0.5f;
-    const float dx = g.end[0] - g.start[0];
-    const float dy = g.end[1] - g.start[1];
-    const float len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001f);
-    const float ux = dx / len;
-    const float uy = dy / len;
-    const float px = cx - g.start[0];
-    const float py = cy - g.start[1];
-    const float along = py * uy + px * ux;
-    const float across = ux * py - uy * px;
-    float t = 0.0f;
-    switch (g.style) {
-        case GradientStyle::Linear: t = along / len; break;
-        case GradientStyle::Radial: t = std::sqrt(py * py + px * px) / len; break;
-        case GradientStyle::Angle: {
-            const float q = std::atan2(across, along) / 6.2831855f;
-            t = std::fmod(q, 1.0f);
-            if (t < 0.0f) t += 1.0f;
-            break;
-        }
-        case GradientStyle::Reflected: t = std::fabs(along) / len; break;
-        case GradientStyle::Diamond: t = (std::fabs(across) + std::fabs(along)) / len; break;
+namespace {
+
+// What a gradient's position depends on besides the pixel, worked out once.
+struct GradientGeometry {
+    GradientStyle style;
+    float sx, sy, len, ux, uy;
+    bool reverse;
+
+    explicit GradientGeometry(const Gradient& g)
+        : style(g.style), sx(g.start[0]), sy(g.start[1]), reverse(g.reverse) {
+        const float dx = g.end[0] - g.start[0];
+        const float dy = g.end[1] - g.start[1];
+        len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001f);
+        ux = dx / len;
+        uy = dy / len;
     }
-    t = clamp01(t);
-    if (g.reverse) t = 1.0f - t;
-    return t;
+
+    float position(std::int32_t x, std::int32_t y) const {
+        const float px = (static_cast<float>(x) + 0.5f) - sx;
+        const float py = (static_cast<float>(y) + 0.5f) - sy;
+        const float along = py * uy + px * ux;
+        const float across = ux * py - uy * px;
+        float t = 0.0f;
+        switch (style) {
+            case GradientStyle::Linear: t = along / len; break;
+            case GradientStyle::Radial: t = std::sqrt(py * py + px * px) / len; break;
+            case GradientStyle::Angle: {
+                const float q = std::atan2(across, along) / 6.2831855f;
+                t = std::fmod(q, 1.0f);
+                if (t < 0.0f) t += 1.0f;
+                break;
+            }
+            case GradientStyle::Reflected: t = std::fabs(along) / len; break;
+            case GradientStyle::Diamond: t = (std::fabs(across) + std::fabs(along)) / len; break;
+        }
+        t = clamp01(t);
+        if (reverse) t = 1.0f - t;
+        return t;
+    }
+};
+
+std::array<float, 4> color_at(const Gradient& g, const GradientGeometry& geo, std::int32_t x, std::int32_t y) {
+    std::array<float, 4> c = gradient_stop_color(g.stops, geo.position(x, y));
+    if (g.dither) {
+        const float n = gradient_dither_noise(x, y);
+        for (int i = 0; i < 3; ++i) c[i] = clamp01(c[i] + n);
+    }
+    return c;
 }
+
+}  // namespace
+
+float gradient_position(const Gradient& g, std::int32_t x, std::int32_t y) { return GradientGeometry(g).position(x, y); }
 
 std::array<float, 4> gradient_stop_color(std::span<const GradientStop> stops, float t) {
     if (stops.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
@@ -67,12 +91,7 @@ float gradient_dither_noise(std::int32_t x, std::int32_t y) {
 }
 
 std::array<float, 4> gradient_color_at(const Gradient& g, std::int32_t x, std::int32_t y) {
-    std::array<float, 4> c = gradient_stop_color(g.stops, gradient_position(g, x, y));
-    if (g.dither) {
-        const float n = gradient_dither_noise(x, y);
-        for (int i = 0; i < 3; ++i) c[i] = clamp01(c[i] + n);
-    }
-    return c;
+    return color_at(g, GradientGeometry(g), x, y);
 }
 
 std::optional<F32Patch> fill_gradient_tile(const geom::Rect& rect, const GradientParams& p) {
@@ -82,6 +101,7 @@ std::optional<F32Patch> fill_gradient_tile(const geom::Rect& rect, const Gradien
     const std::size_t w = static_cast<std::size_t>(rect.width());
     std::vector<float> sel;
     if (p.selection) sel = selection_values(*p.selection, rect);
+    const GradientGeometry geo(p.gradient);
     std::vector<float> data;
     bool touched = false;
     for (std::int32_t y = rect.y0; y < rect.y1; ++y) {
@@ -94,7 +114,7 @@ std::optional<F32Patch> fill_gradient_tile(const geom::Rect& rect, const Gradien
                 data = layer.read_f32(rect);
                 touched = true;
             }
-            lay_color(layer.format, std::span<float>(data.data() + i * ch, ch), c, gradient_color_at(p.gradient, x, y),
+            lay_color(layer.format, std::span<float>(data.data() + i * ch, ch), c, color_at(p.gradient, geo, x, y),
                       p.mode, p.preserve_transparency);
         }
     }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "color/blend.h"
-#include "color/convert.h"
 #include "core/panic.h"
 
 namespace lf::algo {
@@ -38,34 +36,6 @@ std::vector<float> selection_values(const raster::Surface& selection, const geom
     for (std::size_t i = 0; i < n; ++i) values[i] = values[i * ch];
     values.resize(n);
     return values;
-}
-
-void lay_color(color::PixelFormat format, std::span<float> pixel, float c, const std::array<float, 4>& cs,
-               color::BlendMode mode, bool preserve_transparency) {
-    const std::array<float, 4> back = color::pixel_to_srgb(format, pixel);
-    const float ab = back[3];
-    std::array<float, 4> result = back;
-    const float a = c * cs[3];
-    if (!(a <= 0.0f)) {
-        const color::Rgb cb{back[0], back[1], back[2]};
-        const color::Rgb src{cs[0], cs[1], cs[2]};
-        const color::Rgb blended = color::blend_rgb(mode, cb, src);
-        const float k = (1.0f - a) * ab;
-        const float ar = a + k;
-        if (ar <= 0.0f) {
-            result = {0.0f, 0.0f, 0.0f, 0.0f};
-        } else {
-            for (int i = 0; i < 3; ++i)
-                result[i] = ((a * ab) * blended[i] + ((1.0f - ab) * a * src[i] + k * cb[i])) / ar;
-            result[3] = ar;
-        }
-    }
-    if (preserve_transparency) result[3] = ab;
-    std::array<float, 8> out{};
-    const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, result, out);
-    check_eq(n, format.channel_count(), "painted channel count mismatch");
-    check_eq(pixel.size(), n, "painted channel count mismatch");
-    std::copy_n(out.begin(), n, pixel.begin());
 }
 
 }  // namespace lf::algo

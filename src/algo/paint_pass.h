@@ -9,13 +9,17 @@
 // writes the results back on its own thread (write_patches). Results never
 // depend on the number of threads.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "color/blend.h"
 #include "color/blend_mode.h"
+#include "color/convert.h"
+#include "core/panic.h"
 #include "color/pixel_format.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
@@ -67,7 +71,33 @@ std::vector<float> selection_values(const raster::Surface& selection, const geom
 // with coverage c: straight-alpha source-over with the blend mode's colour;
 // with preserve_transparency the pixel keeps its alpha. The pixel is always
 // rewritten through sRGB.
-void lay_color(color::PixelFormat format, std::span<float> pixel, float coverage, const std::array<float, 4>& color,
-               color::BlendMode mode, bool preserve_transparency);
+// (Inline: it runs once per painted pixel.)
+inline void lay_color(color::PixelFormat format, std::span<float> pixel, float c, const std::array<float, 4>& cs,
+               color::BlendMode mode, bool preserve_transparency) {
+    const std::array<float, 4> back = color::pixel_to_srgb(format, pixel);
+    const float ab = back[3];
+    std::array<float, 4> result = back;
+    const float a = c * cs[3];
+    if (!(a <= 0.0f)) {
+        const color::Rgb cb{back[0], back[1], back[2]};
+        const color::Rgb src{cs[0], cs[1], cs[2]};
+        const color::Rgb blended = color::blend_rgb(mode, cb, src);
+        const float k = (1.0f - a) * ab;
+        const float ar = a + k;
+        if (ar <= 0.0f) {
+            result = {0.0f, 0.0f, 0.0f, 0.0f};
+        } else {
+            for (int i = 0; i < 3; ++i)
+                result[i] = ((a * ab) * blended[i] + ((1.0f - ab) * a * src[i] + k * cb[i])) / ar;
+            result[3] = ar;
+        }
+    }
+    if (preserve_transparency) result[3] = ab;
+    std::array<float, 8> out{};
+    const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, result, out);
+    check_eq(n, format.channel_count(), "painted channel count mismatch");
+    check_eq(pixel.size(), n, "painted channel count mismatch");
+    std::copy_n(out.begin(), n, pixel.begin());
+}
 
 }  // namespace lf::algo
