@@ -1,0 +1,332 @@
+// Applying colour transforms to interleaved pixel buffers: per-pixel kernels,
+// 8/16/32-bit runs, and the split into fixed chunks on the worker pool.
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "cms/transform.h"
+#include "core/panic.h"
+#include "core/parallel.h"
+#include "core/saturate.h"
+
+namespace lf::cms {
+
+namespace {
+
+inline float clamp01(float v) {
+    const float x = v > 0.0f ? v : 0.0f;  // NaN reads as 0
+    return x < 1.0f ? x : 1.0f;
+}
+
+inline std::uint8_t quantize8(float v) {
+    return static_cast<std::uint8_t>(static_cast<int>(clamp01(v) * 255.0f + 0.5f));
+}
+
+inline std::uint16_t quantize16(float v) {
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(clamp01(v) * 65535.0f + 0.5f));
+}
+
+// Linear lookup of a 4097-entry shaper table at x (extrapolating beyond 0..1).
+inline float shaper_lookup(const std::array<float, 4097>& t, float x) {
+    const float e = 4096.0f * x;
+    const float f = std::floor(e);
+    std::size_t k = f > 0.0f ? saturating_cast<std::size_t>(f) : 0;  // NaN and negatives give 0
+    if (k > 4095) k = 4095;
+    return t[k] + (t[k + 1] - t[k]) * (e - static_cast<float>(k));
+}
+
+// Lookup of an output table, sampled at (i/4095)^4, through the fourth root.
+inline float output_lookup(const ColorTransform::OutputTable& t, float v) {
+    const float c = clamp01(v);
+    const float p = std::sqrt(std::sqrt(c)) * 4095.0f;
+    std::size_t k = static_cast<std::size_t>(p);
+    if (k > 4094) k = 4094;
+    return t[k] + (t[k + 1] - t[k]) * (p - static_cast<float>(k));
+}
+
+inline void shaper_matrix(const Shaper::Matrix& m, const float* v, float* out) {
+    for (std::size_t r = 0; r < m.rows; ++r) {
+        const float* row = m.coefficients.data() + r * m.cols;
+        float acc = m.offsets[r];
+        for (std::size_t c = 0; c < m.cols; ++c) acc += row[c] * v[c];
+        out[r] = acc;
+    }
+}
+
+void check_channels(std::size_t in, std::size_t out) {
+    if (in > kMaxPipelineChannels) panic_index(in - 1, kMaxPipelineChannels);
+    if (out > kMaxPipelineChannels) panic_index(out - 1, kMaxPipelineChannels);
+}
+
+void check_strides(std::size_t in, std::size_t out, std::size_t ss, std::size_t ds) {
+    if (ss == 0 || ds == 0) panic("pixel stride must be non-zero");
+    if (ss < in || ds < out) panic("pixel stride smaller than the channel count");
+    check_channels(in, out);
+}
+
+// Runs body(begin, end) over [0, pixels): on the calling thread below the
+// threshold, else in fixed chunks on the pool.
+template <class Body>
+void split(std::size_t pixels, Body&& body) {
+    if (pixels < ColorTransform::kParallelThreshold) {
+        body(std::size_t{0}, pixels);
+        return;
+    }
+    core::parallel_chunks(pixels, ColorTransform::kChunkPixels,
+                          [&](std::size_t, std::size_t b, std::size_t e) { body(b, e); });
+}
+
+// 3-input tetrahedral interpolation over `no` outputs at a base offset.
+inline void tetra(const float* d, std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx,
+                  float fy, float fz, std::size_t no, float* out) {
+    std::size_t b, c;
+    float w1, w2, w3;
+    if (fx >= fy) {
+        if (fy >= fz) {
+            b = sx, c = sx + sy, w1 = fx, w2 = fy, w3 = fz;
+        } else if (fx >= fz) {
+            b = sx, c = sx + sz, w1 = fx, w2 = fz, w3 = fy;
+        } else {
+            b = sz, c = sx + sz, w1 = fz, w2 = fx, w3 = fy;
+        }
+    } else {
+        if (fx >= fz) {
+            b = sy, c = sx + sy, w1 = fy, w2 = fx, w3 = fz;
+        } else if (fy >= fz) {
+            b = sy, c = sy + sz, w1 = fy, w2 = fz, w3 = fx;
+        } else {
+            b = sz, c = sy + sz, w1 = fz, w2 = fy, w3 = fx;
+        }
+    }
+    const float* pa = d + base;
+    const float* pb = pa + b;
+    const float* pc = pa + c;
+    const float* pd = pa + sx + sy + sz;
+    for (std::size_t k = 0; k < no; ++k) {
+        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
+        out[k] = (((bb - a) * w1 + a) + (cc - bb) * w2) + (dd - cc) * w3;
+    }
+}
+
+}  // namespace
+
+std::size_t ColorTransform::extra_samples(std::size_t ss, std::size_t ds) const {
+    const std::size_t a = ds - out_, b = ss - in_;
+    return a < b ? a : b;
+}
+
+void ColorTransform::output_stage(const float* v, float* out) const {
+    if (output_tables_.empty()) {
+        for (std::size_t k = 0; k < out_; ++k) out[k] = v[k];
+        return;
+    }
+    for (std::size_t k = 0; k < out_; ++k) out[k] = output_lookup(output_tables_[k], v[k]);
+}
+
+void ColorTransform::eval_exact(const float* in, float* out) const {
+    check_channels(in_, out_);
+    float v[kMaxPipelineChannels] = {};
+    for (std::size_t i = 0; i < in_; ++i) v[i] = in[i];
+    std::size_t n = in_;
+    eval_stages(pipeline_.stages, v, n);
+    for (std::size_t i = 0; i < out_; ++i) out[i] = v[i];
+}
+
+void ColorTransform::eval_pixel(const float* in, float* out) const {
+    check_channels(in_, out_);
+    float v[kMaxPipelineChannels] = {};
+    if (const auto* s = std::get_if<Shaper>(&kernel_)) {
+        for (std::size_t i = 0; i < in_; ++i) v[i] = s->has_curves() ? shaper_lookup(s->tables[i], in[i]) : in[i];
+        if (s->matrix) {
+            float m[kMaxPipelineChannels] = {};
+            shaper_matrix(*s->matrix, v, m);
+            for (std::size_t r = 0; r < s->matrix->rows; ++r) v[r] = m[r];
+        }
+        output_stage(v, out);
+        return;
+    }
+    if (const auto* l = std::get_if<Lattice>(&kernel_)) {
+        float x[kMaxPipelineChannels] = {};
+        for (std::size_t i = 0; i < in_; ++i) x[i] = clamp01(in[i]);
+        l->table.eval(std::span<const float>(x, l->table.inputs()), std::span<float>(v, l->table.outputs()));
+        output_stage(v, out);
+        return;
+    }
+    eval_exact(in, out);
+}
+
+void ColorTransform::run_f32(const float* src, std::size_t ss, float* dst, std::size_t ds, std::size_t pixels,
+                             std::size_t extra) const {
+    const bool exact = exact_float() || std::holds_alternative<Direct>(kernel_);
+    float out[kMaxPipelineChannels];
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const float* s = src + p * ss;
+        float* d = dst + p * ds;
+        if (exact) {
+            eval_exact(s, out);
+        } else {
+            eval_pixel(s, out);
+        }
+        for (std::size_t k = 0; k < out_; ++k) d[k] = out[k];
+        for (std::size_t k = 0; k < extra; ++k) d[out_ + k] = s[in_ + k];
+    }
+}
+
+void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_t* dst, std::size_t ds,
+                            std::size_t pixels, std::size_t extra) const {
+    float v[kMaxPipelineChannels] = {};
+    float o[kMaxPipelineChannels] = {};
+    const auto* shaper = std::get_if<Shaper>(&kernel_);
+    const auto* lattice = std::get_if<Lattice>(&kernel_);
+    const bool lattice3 = lattice && in_ == 3 && index_tables_.size() == 3;
+    const bool lattice4 = lattice && in_ == 4 && index_tables_.size() == 4;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::uint8_t* s = src + p * ss;
+        std::uint8_t* d = dst + p * ds;
+        if (shaper) {
+            if (shaper->has_curves()) {
+                for (std::size_t i = 0; i < in_; ++i) v[i] = shaper->tables8[i][s[i]];
+            } else {
+                for (std::size_t i = 0; i < in_; ++i) v[i] = static_cast<float>(s[i]) / 255.0f;
+            }
+            if (shaper->matrix) {
+                float m[kMaxPipelineChannels];
+                shaper_matrix(*shaper->matrix, v, m);
+                output_stage(m, o);
+            } else {
+                output_stage(v, o);
+            }
+        } else if (lattice3) {
+            const Clut& t = lattice->table;
+            const IndexEntry& x = index_tables_[0][s[0]];
+            const IndexEntry& y = index_tables_[1][s[1]];
+            const IndexEntry& z = index_tables_[2][s[2]];
+            const auto& st = t.strides();
+            tetra(t.data().data(), x.offset + y.offset + z.offset, st[0], st[1], st[2], x.fraction, y.fraction,
+                  z.fraction, t.outputs(), v);
+            output_stage(v, o);
+        } else if (lattice4) {
+            const Clut& t = lattice->table;
+            const IndexEntry& w = index_tables_[0][s[0]];
+            const IndexEntry& x = index_tables_[1][s[1]];
+            const IndexEntry& y = index_tables_[2][s[2]];
+            const IndexEntry& z = index_tables_[3][s[3]];
+            const auto& st = t.strides();
+            const std::size_t base = w.offset + x.offset + y.offset + z.offset;
+            const std::size_t no = t.outputs();
+            tetra(t.data().data(), base, st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, v);
+            if (w.fraction > 0.0f) {
+                float b[kMaxPipelineChannels];
+                tetra(t.data().data(), base + st[0], st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, b);
+                for (std::size_t k = 0; k < no; ++k) v[k] = v[k] + (b[k] - v[k]) * w.fraction;
+            }
+            output_stage(v, o);
+        } else {
+            float x[kMaxPipelineChannels];
+            for (std::size_t i = 0; i < in_; ++i) x[i] = static_cast<float>(s[i]) / 255.0f;
+            eval_pixel(x, o);
+        }
+        for (std::size_t k = 0; k < out_; ++k) d[k] = quantize8(o[k]);
+        for (std::size_t k = 0; k < extra; ++k) d[out_ + k] = s[in_ + k];
+    }
+}
+
+void ColorTransform::run_u16(const std::uint16_t* src, std::size_t ss, std::uint16_t* dst, std::size_t ds,
+                             std::size_t pixels, std::size_t extra) const {
+    float x[kMaxPipelineChannels];
+    float o[kMaxPipelineChannels];
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::uint16_t* s = src + p * ss;
+        std::uint16_t* d = dst + p * ds;
+        for (std::size_t i = 0; i < in_; ++i) x[i] = static_cast<float>(s[i]) / 65535.0f;
+        eval_pixel(x, o);
+        for (std::size_t k = 0; k < out_; ++k) d[k] = quantize16(o[k]);
+        for (std::size_t k = 0; k < extra; ++k) d[out_ + k] = s[in_ + k];
+    }
+}
+
+void ColorTransform::apply(std::span<const float> src, std::size_t ss, std::span<float> dst, std::size_t ds,
+                           bool copy_extra) const {
+    check_strides(in_, out_, ss, ds);
+    const std::size_t extra = copy_extra ? extra_samples(ss, ds) : 0;
+    const std::size_t a = src.size() / ss, b = dst.size() / ds;
+    const std::size_t pixels = a < b ? a : b;
+    split(pixels, [&](std::size_t begin, std::size_t end) {
+        run_f32(src.data() + begin * ss, ss, dst.data() + begin * ds, ds, end - begin, extra);
+    });
+}
+
+void ColorTransform::apply_bytes(std::span<const std::uint8_t> src, std::size_t ss, std::span<std::uint8_t> dst,
+                                 std::size_t ds, bool copy_extra) const {
+    check_strides(in_, out_, ss, ds);
+    const std::size_t extra = copy_extra ? extra_samples(ss, ds) : 0;
+    const std::size_t a = src.size() / ss, b = dst.size() / ds;
+    const std::size_t pixels = a < b ? a : b;
+    split(pixels, [&](std::size_t begin, std::size_t end) {
+        run_u8(src.data() + begin * ss, ss, dst.data() + begin * ds, ds, end - begin, extra);
+    });
+}
+
+void ColorTransform::apply_in_place(std::span<float> data, std::size_t stride) const {
+    if (stride == 0) panic("pixel stride must be non-zero");
+    if (stride < in_ || stride < out_) panic("stride too small");
+    check_channels(in_, out_);
+    const std::size_t pixels = data.size() / stride;
+    const bool exact = exact_float() || std::holds_alternative<Direct>(kernel_);
+    split(pixels, [&](std::size_t begin, std::size_t end) {
+        float out[kMaxPipelineChannels];
+        for (std::size_t p = begin; p < end; ++p) {
+            float* px = data.data() + p * stride;
+            if (exact) {
+                eval_exact(px, out);
+            } else {
+                eval_pixel(px, out);
+            }
+            for (std::size_t k = 0; k < out_; ++k) px[k] = out[k];
+        }
+    });
+}
+
+void ColorTransform::apply_collect(color::SampleType sample, std::vector<RowPair> rows, std::size_t ss,
+                                   std::size_t ds, bool copy_extra) const {
+    check_strides(in_, out_, ss, ds);
+    const std::size_t extra = copy_extra ? extra_samples(ss, ds) : 0;
+    core::parallel_for(rows.size(), [&](std::size_t r) {
+        const RowPair& row = rows[r];
+        switch (sample) {
+            case color::SampleType::U8: {
+                const std::size_t a = row.src.size() / ss, b = row.dst.size() / ds;
+                run_u8(row.src.data(), ss, row.dst.data(), ds, a < b ? a : b, extra);
+                return;
+            }
+            case color::SampleType::U16: {
+                std::vector<std::uint16_t> s(row.src.size() / 2), d(row.dst.size() / 2);
+                std::memcpy(s.data(), row.src.data(), s.size() * 2);
+                std::memcpy(d.data(), row.dst.data(), d.size() * 2);
+                if constexpr (std::endian::native == std::endian::big) {
+                    for (auto& v : s) v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
+                    for (auto& v : d) v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
+                }
+                const std::size_t a = s.size() / ss, b = d.size() / ds;
+                run_u16(s.data(), ss, d.data(), ds, a < b ? a : b, extra);
+                if constexpr (std::endian::native == std::endian::big) {
+                    for (auto& v : d) v = static_cast<std::uint16_t>((v >> 8) | (v << 8));
+                }
+                std::memcpy(row.dst.data(), d.data(), d.size() * 2);
+                return;
+            }
+            case color::SampleType::F32: {
+                std::vector<float> s(row.src.size() / 4), d(row.dst.size() / 4);
+                std::memcpy(s.data(), row.src.data(), s.size() * 4);
+                std::memcpy(d.data(), row.dst.data(), d.size() * 4);
+                const std::size_t a = s.size() / ss, b = d.size() / ds;
+                run_f32(s.data(), ss, d.data(), ds, a < b ? a : b, extra);
+                std::memcpy(row.dst.data(), d.data(), d.size() * 4);
+                return;
+            }
+        }
+    });
+}
+
+}  // namespace lf::cms

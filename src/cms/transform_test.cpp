@@ -1,0 +1,629 @@
+#include "cms/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "cms/lcms_peer.h"
+#include "core/panic.h"
+#include "core/parallel.h"
+
+namespace lf::cms {
+namespace {
+
+using peer::parse_or_die;
+
+const std::string kIcc = "/usr/share/color/icc/";
+
+struct Profiles {
+    Profile srgb = parse_or_die(peer::srgb());
+    Profile p3 = parse_or_die(peer::display_p3());
+    Profile adobe = parse_or_die(peer::read_file(kIcc + "compatibleWithAdobeRGB1998.icc"));
+    Profile lab = parse_or_die(peer::lab_d50_v4());
+    Profile cmyk = parse_or_die(peer::synthetic_cmyk());
+
+    static const Profiles& get() {
+        static const Profiles p;
+        return p;
+    }
+};
+
+ColorTransform make(const Profile& a, const Profile& b, std::uint32_t flags = kDefaultTransformFlags) {
+    auto t = ColorTransform::create(a, b, flags);
+    if (!t) throw std::runtime_error(t.error().message());
+    return std::move(*t);
+}
+
+std::vector<float> rgb_grid(int steps) {
+    std::vector<float> v;
+    for (int r = 0; r < steps; ++r)
+        for (int g = 0; g < steps; ++g)
+            for (int b = 0; b < steps; ++b) {
+                v.push_back(r / float(steps - 1));
+                v.push_back(g / float(steps - 1));
+                v.push_back(b / float(steps - 1));
+            }
+    return v;
+}
+
+// Largest per-channel difference between our transform and LittleCMS's
+// (unoptimised float pipeline) over a grid, for f32 data and for 8-bit data
+// (the latter in units of 1/255 against the unquantised reference).
+struct PeerDiff {
+    double f32 = 0;
+    double u8 = 0;
+};
+
+PeerDiff compare_rgb_to_rgb(const Profile& src, const Profile& dst, const std::vector<std::uint8_t>& src_bytes,
+                            const std::vector<std::uint8_t>& dst_bytes) {
+    const ColorTransform ours = make(src, dst);
+    cmsHPROFILE a = peer::open(src_bytes), b = peer::open(dst_bytes);
+    cmsHTRANSFORM ref = cmsCreateTransform(a, TYPE_RGB_FLT, b, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const auto in = rgb_grid(18);
+    const std::size_t n = in.size() / 3;
+    std::vector<float> want(in.size()), got(in.size());
+    cmsDoTransform(ref, in.data(), want.data(), static_cast<cmsUInt32Number>(n));
+    ours.apply(in, 3, got, 3, false);
+    std::vector<std::uint8_t> in8(in.size()), got8(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) in8[i] = static_cast<std::uint8_t>(std::lround(in[i] * 255));
+    ours.apply_bytes(in8, 3, got8, 3, false);
+    PeerDiff d;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        // Below 0 LittleCMS clips the inverse of a pure-gamma curve while ours
+        // extends it oddly: compare within the device range.
+        d.f32 = std::max(d.f32, double(std::fabs(std::clamp(got[i], 0.0f, 1.0f) - std::clamp(want[i], 0.0f, 1.0f))));
+        const double w = std::clamp(double(want[i]), 0.0, 1.0) * 255.0;
+        d.u8 = std::max(d.u8, std::fabs(got8[i] - w));
+    }
+    cmsDeleteTransform(ref);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    return d;
+}
+
+TEST(TransformPeer, RgbToRgbMatchesLittleCms) {
+    const Profiles& p = Profiles::get();
+    struct Case {
+        const char* name;
+        const Profile& dst;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"sRGB -> Display P3", p.p3, peer::display_p3()},
+        {"sRGB -> Adobe RGB compatible", p.adobe, peer::read_file(kIcc + "compatibleWithAdobeRGB1998.icc")},
+    };
+    for (const Case& c : cases) {
+        const PeerDiff d = compare_rgb_to_rgb(p.srgb, c.dst, peer::srgb(), c.bytes);
+        std::printf("%s: max |ours - lcms| f32 %.3g, 8-bit %.3f/255\n", c.name, d.f32, d.u8);
+        EXPECT_LT(d.f32, 1e-4) << c.name;
+        // Quantisation alone accounts for 0.5/255.
+        EXPECT_LT(d.u8, 1.0) << c.name;
+    }
+}
+
+TEST(TransformPeer, RgbToLabMatchesLittleCms) {
+    const Profiles& p = Profiles::get();
+    const ColorTransform ours = make(p.srgb, p.lab);
+    EXPECT_EQ(ours.out_channels(), 3u);
+    cmsHPROFILE a = peer::open(peer::srgb()), b = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM ref = cmsCreateTransform(a, TYPE_RGB_FLT, b, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    const auto in = rgb_grid(18);
+    const std::size_t n = in.size() / 3;
+    std::vector<cmsCIELab> want(n);
+    std::vector<float> got(in.size());
+    cmsDoTransform(ref, in.data(), want.data(), static_cast<cmsUInt32Number>(n));
+    ours.apply(in, 3, got, 3, false);
+    double worst = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cmsCIELab lab{got[3 * i] * 100.0, got[3 * i + 1] * 255.0 - 128.0, got[3 * i + 2] * 255.0 - 128.0};
+        worst = std::max(worst, peer::delta_e(lab, want[i]));
+    }
+    std::printf("sRGB -> Lab D50: max dE76 %.4f\n", worst);
+    EXPECT_LT(worst, 0.01);
+    cmsDeleteTransform(ref);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+}
+
+// sRGB -> CMYK -> sRGB through a lut16 printer profile, relative colorimetric
+// without black-point compensation (the intents LittleCMS handles the same way).
+// LittleCMS interpolates lookup tables indexed by Lab trilinearly where we use
+// tetrahedral interpolation; the reference is therefore built twice: from
+// LittleCMS's own transforms (differences reported, loose bound) and from
+// LittleCMS's PCS conversions around the profile's tables evaluated by
+// LittleCMS itself (tight bound).
+TEST(TransformPeer, CmykRoundTripMatchesLittleCms) {
+    const Profiles& p = Profiles::get();
+    const std::uint32_t flags = make_transform_flags(RenderingIntent::RelativeColorimetric, false);
+    const ColorTransform to = make(p.srgb, p.cmyk, flags);
+    const ColorTransform back = make(p.cmyk, p.srgb, flags);
+    ASSERT_TRUE(std::holds_alternative<ColorTransform::Lattice>(to.kernel()));
+    ASSERT_TRUE(std::holds_alternative<ColorTransform::Lattice>(back.kernel()));
+    const auto cmyk_bytes = peer::synthetic_cmyk();
+    cmsHPROFILE s = peer::open(peer::srgb()), c = peer::open(cmyk_bytes), l = cmsCreateLab4Profile(nullptr);
+    const cmsUInt32Number f = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+    cmsHTRANSFORM ref_to = cmsCreateTransform(s, TYPE_RGB_FLT, c, TYPE_CMYK_FLT, INTENT_RELATIVE_COLORIMETRIC, f);
+    cmsHTRANSFORM ref_back = cmsCreateTransform(c, TYPE_CMYK_FLT, s, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, f);
+    cmsHTRANSFORM to_lab = cmsCreateTransform(s, TYPE_RGB_FLT, l, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, f);
+    cmsHTRANSFORM from_lab = cmsCreateTransform(l, TYPE_Lab_DBL, s, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, f);
+    const auto* btoa = static_cast<const cmsPipeline*>(cmsReadTag(c, cmsSigBToA1Tag));
+    const auto* atob = static_cast<const cmsPipeline*>(cmsReadTag(c, cmsSigAToB1Tag));
+
+    const auto in = rgb_grid(12);
+    const std::size_t n = in.size() / 3;
+    std::vector<float> cmyk_ref(n * 4), cmyk_ours(n * 4), rgb_ref(n * 3), rgb_ours(n * 3);
+    cmsDoTransform(ref_to, in.data(), cmyk_ref.data(), static_cast<cmsUInt32Number>(n));
+    cmsDoTransform(ref_back, cmyk_ref.data(), rgb_ref.data(), static_cast<cmsUInt32Number>(n));
+    for (float& v : cmyk_ref) v /= 100;  // LittleCMS gives f32 CMYK in percent
+    to.apply(in, 3, cmyk_ours, 4, false);
+    back.apply(cmyk_ours, 4, rgb_ours, 3, false);
+
+    double ink_tables = 0, rgb_tables = 0, ink = 0, worst = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // LittleCMS around the raw tables: Lab in the legacy 16-bit encoding.
+        cmsCIELab lab;
+        cmsDoTransform(to_lab, &in[3 * i], &lab, 1);
+        cmsUInt16Number enc[3];
+        cmsFloat2LabEncodedV2(enc, &lab);
+        const float e[3] = {enc[0] / 65535.0f, enc[1] / 65535.0f, enc[2] / 65535.0f};
+        float dev[4], pcs[3], rgb[3];
+        cmsPipelineEvalFloat(e, dev, btoa);
+        cmsPipelineEvalFloat(dev, pcs, atob);
+        const cmsUInt16Number penc[3] = {static_cast<cmsUInt16Number>(std::lround(pcs[0] * 65535)),
+                                         static_cast<cmsUInt16Number>(std::lround(pcs[1] * 65535)),
+                                         static_cast<cmsUInt16Number>(std::lround(pcs[2] * 65535))};
+        cmsCIELab back_lab;
+        cmsLabEncoded2FloatV2(&back_lab, penc);
+        cmsDoTransform(from_lab, &back_lab, rgb, 1);
+        for (int k = 0; k < 4; ++k) ink_tables = std::max(ink_tables, double(std::fabs(cmyk_ours[4 * i + k] - dev[k])));
+        for (int k = 0; k < 3; ++k) rgb_tables = std::max(rgb_tables, double(std::fabs(rgb_ours[3 * i + k] - rgb[k])));
+        for (int k = 0; k < 4; ++k) ink = std::max(ink, double(std::fabs(cmyk_ours[4 * i + k] - cmyk_ref[4 * i + k])));
+        float a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = std::clamp(rgb_ref[3 * i + k], 0.0f, 1.0f);
+            b[k] = std::clamp(rgb_ours[3 * i + k], 0.0f, 1.0f);
+        }
+        cmsCIELab la, lb;
+        cmsDoTransform(to_lab, a, &la, 1);
+        cmsDoTransform(to_lab, b, &lb, 1);
+        worst = std::max(worst, peer::delta_e(la, lb));
+    }
+    std::printf("sRGB -> CMYK -> sRGB (synthetic lut16 CMYK): vs LittleCMS transforms max ink %.4f, round trip "
+                "max dE76 %.3f; vs LittleCMS around the same tables max ink %.2g, rgb %.2g\n",
+                ink, worst, ink_tables, rgb_tables);
+    EXPECT_LT(ink_tables, 2e-4);
+    EXPECT_LT(rgb_tables, 2e-4);
+    EXPECT_LT(ink, 0.03);
+    EXPECT_LT(worst, 3.0);
+
+    // The 8-bit kernels agree with the exact evaluation to within the lattice.
+    std::vector<std::uint8_t> in8(in.size()), cmyk8(n * 4);
+    for (std::size_t i = 0; i < in.size(); ++i) in8[i] = static_cast<std::uint8_t>(std::lround(in[i] * 255));
+    to.apply_bytes(in8, 3, cmyk8, 4, false);
+    double worst8 = 0;
+    for (std::size_t i = 0; i < n * 4; ++i) worst8 = std::max(worst8, std::fabs(cmyk8[i] - cmyk_ours[i] * 255.0));
+    EXPECT_LT(worst8, 2.0);
+
+    for (auto t : {ref_to, ref_back, to_lab, from_lab}) cmsDeleteTransform(t);
+    for (auto h : {s, c, l}) cmsCloseProfile(h);
+}
+
+TEST(TransformPeer, BlackPointsMatchLittleCms) {
+    const Profiles& p = Profiles::get();
+    cmsHPROFILE h = peer::open(peer::synthetic_cmyk());
+    cmsCIEXYZ bp;
+    ASSERT_TRUE(cmsDetectBlackPoint(&bp, h, INTENT_RELATIVE_COLORIMETRIC, 0));
+    const auto ours = detect_black_point(p.cmyk, RenderingIntent::RelativeColorimetric);
+    ASSERT_TRUE(ours);
+    EXPECT_NEAR(*ours, bp.Y, 2e-4);
+    EXPECT_GT(*ours, 0.0);
+    cmsCloseProfile(h);
+
+    // Version 4 profiles with lookup tags have a fixed perceptual black.
+    Profile v4 = p.cmyk;
+    v4.version_major = 4;
+    EXPECT_EQ(*detect_black_point(v4, RenderingIntent::Perceptual), 0.0034731);
+    EXPECT_EQ(*detect_black_point(v4, RenderingIntent::Saturation), 0.0034731);
+    EXPECT_EQ(*detect_black_point(p.cmyk, RenderingIntent::Perceptual), *ours);
+    EXPECT_EQ(*detect_black_point(p.lab, RenderingIntent::RelativeColorimetric), 0.0);
+    EXPECT_EQ(*detect_black_point(p.srgb, RenderingIntent::RelativeColorimetric), 0.0);
+}
+
+TEST(Transform, FlagsWord) {
+    EXPECT_EQ(kDefaultTransformFlags, 0x10101u);
+    EXPECT_EQ(make_transform_flags(RenderingIntent::AbsoluteColorimetric, false), 0x30100u);
+    EXPECT_EQ(intent_from_flags(0x20001), RenderingIntent::Saturation);
+    EXPECT_EQ(intent_from_flags(0x0), RenderingIntent::Perceptual);
+    const ColorTransform t = make(Profiles::get().srgb, Profiles::get().p3, 0x30101);
+    EXPECT_EQ(t.intent(), RenderingIntent::AbsoluteColorimetric);
+    EXPECT_EQ(t.flags(), 0x0101);
+}
+
+TEST(Transform, MatrixShaperBuildsShaperAndOutputTables) {
+    const Profiles& p = Profiles::get();
+    const ColorTransform t = make(p.srgb, p.p3);
+    const auto* shaper = std::get_if<Shaper>(&t.kernel());
+    ASSERT_NE(shaper, nullptr);
+    EXPECT_TRUE(shaper->has_curves());
+    ASSERT_TRUE(shaper->matrix);
+    EXPECT_EQ(t.output_tables().size(), 3u);
+    // Both black points are 0: no compensation stage, one merged matrix.
+    std::size_t matrices = 0;
+    for (const Stage& s : t.pipeline().stages) matrices += std::holds_alternative<stage::Matrix>(s);
+    EXPECT_EQ(matrices, 1u);
+}
+
+TEST(Transform, TagChoiceByIntent) {
+    const Profiles& p = Profiles::get();
+    Profile only1 = p.cmyk;  // AToB1/BToA1 only
+    only1.a_to_b[0].reset();
+    only1.b_to_a[0].reset();
+    EXPECT_TRUE(ColorTransform::create(only1, p.srgb, make_transform_flags(RenderingIntent::RelativeColorimetric, true)));
+    EXPECT_TRUE(ColorTransform::create(only1, p.srgb, make_transform_flags(RenderingIntent::AbsoluteColorimetric, false)));
+    for (auto intent : {RenderingIntent::Perceptual, RenderingIntent::Saturation}) {
+        auto r = ColorTransform::create(only1, p.srgb, make_transform_flags(intent, true));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "unsupported ICC feature: Cmyk profile without AToB tags");
+    }
+    // An RGB profile without the tag falls back to its matrix and curves.
+    EXPECT_TRUE(ColorTransform::create(p.srgb, p.p3, make_transform_flags(RenderingIntent::Saturation, true)));
+
+    // A CMYK profile without BToA tags: destination refused, black point from device (1,1,1,1).
+    Profile no_btoa = p.cmyk;
+    for (auto& t : no_btoa.b_to_a) t.reset();
+    auto r = ColorTransform::create(p.srgb, no_btoa);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "unsupported ICC feature: Cmyk profile without BToA tags");
+    const auto side = device_to_pcs(no_btoa, RenderingIntent::RelativeColorimetric);
+    const float ones[4] = {1, 1, 1, 1};
+    EXPECT_EQ(*detect_black_point(no_btoa, RenderingIntent::RelativeColorimetric),
+              black_point_luminance(*side, ones));
+}
+
+TEST(Transform, ProfileRefusals) {
+    const Profiles& p = Profiles::get();
+    Profile singular = p.srgb;
+    singular.colorant_matrix = Matrix3{0.4, 0.3, 0.2, 0.8, 0.6, 0.4, 0.1, 0.1, 0.7};  // row 2 = 2 x row 1
+    EXPECT_TRUE(ColorTransform::create(singular, p.p3));
+    auto r = ColorTransform::create(p.p3, singular);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "invalid ICC profile: singular colorant matrix");
+
+    Profile abstract_rgb = p.srgb;
+    abstract_rgb.profile_class = ProfileClass::Abstract;
+    r = ColorTransform::create(abstract_rgb, p.p3);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "unsupported ICC feature: Abstract profiles cannot be used as a source or destination");
+    Profile link = p.srgb;
+    link.profile_class = ProfileClass::DeviceLink;
+    EXPECT_EQ(ColorTransform::create(p.srgb, link).error().message(),
+              "unsupported ICC feature: DeviceLink profiles cannot be used as a source or destination");
+    // The Lab identity profile is an abstract profile with Lab data: accepted.
+    EXPECT_EQ(p.lab.profile_class, ProfileClass::Abstract);
+    EXPECT_TRUE(ColorTransform::create(p.lab, p.srgb));
+
+    Profile no_trc = p.srgb;
+    no_trc.rgb_trc.reset();
+    EXPECT_EQ(ColorTransform::create(no_trc, p.p3).error().message(),
+              "unsupported ICC feature: RGB profile without matrix/TRC or AToB tags");
+    EXPECT_EQ(ColorTransform::create(p.p3, no_trc).error().message(),
+              "unsupported ICC feature: RGB profile without matrix/TRC or BToA tags");
+    Profile gray;
+    gray.color_space = ColorSpace::Gray;
+    EXPECT_EQ(ColorTransform::create(gray, p.p3).error().message(), "unsupported ICC feature: gray profile without kTRC");
+}
+
+TEST(Transform, AbsoluteColorimetricWhites) {
+    const Profiles& p = Profiles::get();
+    auto matrices = [](const std::vector<Stage>& s) {
+        std::size_t n = 0;
+        for (const Stage& st : s) n += std::holds_alternative<stage::Matrix>(st);
+        return n;
+    };
+    const auto base = *build_transform_pipeline(p.srgb, p.p3, RenderingIntent::RelativeColorimetric, false);
+    // Same whites: no scaling stage.
+    EXPECT_EQ(matrices(*build_transform_pipeline(p.srgb, p.p3, RenderingIntent::AbsoluteColorimetric, false)),
+              matrices(base));
+    // A version 2 display profile takes D50 whatever its media white says; a
+    // version 4 one uses its media white.
+    Profile warm = p.p3, v2 = p.srgb;
+    warm.white_point = {0.95, 1.0, 1.09};
+    warm.version_major = 2;
+    v2.version_major = 2;
+    v2.white_point = {0.9, 1.0, 0.9};
+    EXPECT_EQ(matrices(*build_transform_pipeline(v2, warm, RenderingIntent::AbsoluteColorimetric, false)),
+              matrices(base));
+    warm.version_major = 4;
+    const auto scaled = *build_transform_pipeline(p.srgb, warm, RenderingIntent::AbsoluteColorimetric, false);
+    EXPECT_EQ(matrices(scaled), matrices(base) + 1);
+    const auto& m = std::get<stage::Matrix>(scaled[2]);
+    EXPECT_NEAR(m.coefficients[0], p.srgb.white_point[0] / 0.95, 1e-12);
+    EXPECT_NEAR(m.coefficients[8], p.srgb.white_point[2] / 1.09, 1e-12);
+}
+
+TEST(Transform, LatticeWhiteNode) {
+    const Profiles& p = Profiles::get();
+    for (auto intent : {RenderingIntent::Perceptual, RenderingIntent::RelativeColorimetric, RenderingIntent::Saturation}) {
+        const ColorTransform t = make(p.srgb, p.cmyk, make_transform_flags(intent, true));
+        const auto& lattice = std::get<ColorTransform::Lattice>(t.kernel()).table;
+        EXPECT_EQ(lattice.grid(), (std::vector<std::size_t>{33, 33, 33}));
+        EXPECT_EQ(lattice.outputs(), 4u);
+        EXPECT_EQ(t.index_tables().size(), 3u);
+        const float white[3] = {1, 1, 1};
+        float out[4];
+        t.eval_pixel(white, out);
+        for (float v : out) EXPECT_EQ(v, 0.0f);
+    }
+    // CMYK paper maps to exact RGB white through the output tables.
+    const ColorTransform back = make(p.cmyk, p.srgb);
+    ASSERT_EQ(back.output_tables().size(), 3u);
+    const float paper[4] = {0, 0, 0, 0};
+    float rgb[3];
+    back.eval_pixel(paper, rgb);
+    for (float v : rgb) EXPECT_EQ(v, 1.0f);
+}
+
+std::size_t kernel_index(const std::vector<Stage>& s, std::size_t in, std::size_t out) {
+    return ColorTransform::from_pipeline(s, in, out, kDefaultTransformFlags).kernel().index();
+}
+
+TEST(Transform, PrecomputationKernelChoice) {
+    const Curve g = Curve::gamma(2.2);
+    const stage::Curves c3{{g, g, g}};
+    const stage::InverseCurves i3{{g, g, g}};
+    const stage::Matrix m = stage::Matrix::from_3x3({0.5, 0.3, 0.2, 0.2, 0.7, 0.1, 0.0, 0.1, 0.9});
+    const stage::Clut clut3(Clut({2, 2, 2}, 3, std::vector<float>(24, 0.5f)));
+
+    auto t = ColorTransform::from_pipeline({c3, m, i3}, 3, 3, kDefaultTransformFlags);
+    EXPECT_EQ(t.output_tables().size(), 3u);
+    ASSERT_TRUE(std::holds_alternative<Shaper>(t.kernel()));
+    EXPECT_TRUE(std::get<Shaper>(t.kernel()).has_curves());
+    EXPECT_TRUE(std::get<Shaper>(t.kernel()).matrix);
+    // A clamp before the inverse curves goes with them.
+    t = ColorTransform::from_pipeline({c3, m, stage::Clamp{}, i3}, 3, 3, kDefaultTransformFlags);
+    EXPECT_EQ(t.output_tables().size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<Shaper>(t.kernel()));
+    // Identity shaper.
+    t = ColorTransform::from_pipeline({}, 3, 3, kDefaultTransformFlags);
+    EXPECT_FALSE(std::get<Shaper>(t.kernel()).has_curves());
+    EXPECT_FALSE(std::get<Shaper>(t.kernel()).matrix);
+    // Too few inverse curves: no output tables.
+    t = ColorTransform::from_pipeline({c3, m, stage::InverseCurves{{g, g}}}, 3, 3, kDefaultTransformFlags);
+    EXPECT_TRUE(t.output_tables().empty());
+
+    enum { kShaper, kLattice, kDirect };
+    EXPECT_EQ(kernel_index({c3}, 3, 3), kShaper);
+    EXPECT_EQ(kernel_index({m}, 3, 3), kShaper);
+    EXPECT_EQ(kernel_index({c3, m}, 3, 3), kShaper);
+    EXPECT_EQ(kernel_index({c3, m, stage::XyzToLab{}}, 3, 3), kDirect);
+    EXPECT_EQ(kernel_index({m, c3}, 3, 3), kDirect);
+    EXPECT_EQ(kernel_index({c3, clut3}, 3, 3), kLattice);
+    const stage::Clut clut1(Clut({3}, 3, std::vector<float>(9, 0.2f)));
+    t = ColorTransform::from_pipeline({stage::Curves{{g}}, clut1}, 1, 3, kDefaultTransformFlags);
+    EXPECT_EQ(std::get<ColorTransform::Lattice>(t.kernel()).table.grid(), std::vector<std::size_t>{4096});
+    EXPECT_TRUE(t.index_tables().empty());
+    const stage::Clut clut5(Clut({2, 2, 2, 2, 2}, 1, std::vector<float>(32, 0.2f)));
+    EXPECT_EQ(kernel_index({clut5}, 5, 1), kDirect);
+
+    // Index tables: entry 255 holds node 31 and fraction 1.
+    t = ColorTransform::from_pipeline({c3, clut3}, 3, 3, kDefaultTransformFlags);
+    const auto& lattice = std::get<ColorTransform::Lattice>(t.kernel()).table;
+    for (std::size_t m_ = 0; m_ < 3; ++m_) {
+        EXPECT_EQ(t.index_tables()[m_][255].offset, 31 * lattice.strides()[m_]);
+        EXPECT_EQ(t.index_tables()[m_][255].fraction, 1.0f);
+        EXPECT_EQ(t.index_tables()[m_][0].offset, 0u);
+    }
+}
+
+TEST(Transform, ProofingChainsTwoLegsWithClamp) {
+    const Profiles& p = Profiles::get();
+    auto proof = ColorTransform::new_proofing(p.srgb, p.cmyk, p.p3, RenderingIntent::Perceptual, false, false);
+    ASSERT_TRUE(proof);
+    // Simulate paper off: the second leg is relative colorimetric with
+    // black-point compensation whatever the first leg's intent.
+    const ColorTransform a = make(p.srgb, p.cmyk, make_transform_flags(RenderingIntent::Perceptual, false));
+    const ColorTransform b = make(p.cmyk, p.p3, make_transform_flags(RenderingIntent::RelativeColorimetric, true));
+    EXPECT_EQ(proof->intent(), RenderingIntent::Perceptual);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> d(0, 1);
+    for (int i = 0; i < 200; ++i) {
+        const float rgb[3] = {d(rng), d(rng), d(rng)};
+        float cmyk[4], want[3], got[3];
+        a.eval_exact(rgb, cmyk);
+        for (float& v : cmyk) v = std::clamp(v, 0.0f, 1.0f);
+        b.eval_exact(cmyk, want);
+        proof->eval_exact(rgb, got);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-5f);
+    }
+    // With simulate paper it is absolute colorimetric: compare with LittleCMS.
+    auto sim = ColorTransform::new_proofing(p.srgb, p.cmyk, p.p3, RenderingIntent::RelativeColorimetric, false, true);
+    ASSERT_TRUE(sim);
+    cmsHPROFILE s = peer::open(peer::srgb()), c = peer::open(peer::synthetic_cmyk()), q = peer::open(peer::display_p3());
+    cmsHTRANSFORM ref = cmsCreateProofingTransform(s, TYPE_RGB_FLT, q, TYPE_RGB_FLT, c, INTENT_RELATIVE_COLORIMETRIC,
+                                                   INTENT_ABSOLUTE_COLORIMETRIC,
+                                                   cmsFLAGS_SOFTPROOFING | cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    const auto in = rgb_grid(9);
+    std::vector<float> want(in.size()), got(in.size());
+    cmsDoTransform(ref, in.data(), want.data(), static_cast<cmsUInt32Number>(in.size() / 3));
+    sim->apply(in, 3, got, 3, false);
+    // Loose: LittleCMS interpolates the Lab-indexed proof table trilinearly.
+    for (std::size_t i = 0; i < in.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.03f) << i;
+    cmsDeleteTransform(ref);
+    for (auto h : {s, c, q}) cmsCloseProfile(h);
+}
+
+// --- application to buffers -------------------------------------------------
+
+// A transform whose outputs are fixed values, to watch quantisation.
+ColorTransform constant(float a, float b, float c) {
+    return ColorTransform::from_pipeline({stage::Matrix{std::vector<double>(9, 0.0), {a, b, c}, 3, 3}}, 3, 3,
+                                         kDefaultTransformFlags);
+}
+
+TEST(TransformApply, Quantisation) {
+    std::vector<std::uint8_t> src(3, 7), dst(3);
+    constant(0.5f, -0.2f, 1.3f).apply_bytes(src, 3, dst, 3, false);
+    EXPECT_EQ(dst, (std::vector<std::uint8_t>{128, 0, 255}));
+    std::vector<std::uint8_t> s16(6, 0), d16(6);
+    constant(1.0f, 0.5f, NAN).apply_collect(color::SampleType::U16, {{s16, d16}}, 3, 3, false);
+    EXPECT_EQ(d16[0] | d16[1] << 8, 65535);
+    EXPECT_EQ(d16[2] | d16[3] << 8, 32768);
+    EXPECT_EQ(d16[4] | d16[5] << 8, 0);
+}
+
+TEST(TransformApply, StridesExtrasAndShortBuffers) {
+    const Profiles& p = Profiles::get();
+    const ColorTransform t = make(p.srgb, p.p3);
+    std::vector<float> src(40), dst(28, -1.0f);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = float(i % 11) / 10.0f;
+    t.apply(src, 4, dst, 4, true);  // 10 source pixels, 7 destination pixels
+    for (std::size_t px = 0; px < 7; ++px) {
+        float want[3];
+        t.eval_exact(&src[px * 4], want);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(dst[px * 4 + k], want[k]);
+        EXPECT_EQ(dst[px * 4 + 3], src[px * 4 + 3]);
+    }
+    std::fill(dst.begin(), dst.end(), -1.0f);
+    t.apply(src, 4, dst, 4, false);
+    EXPECT_EQ(dst[3], -1.0f);
+    // A trailing partial pixel is left alone.
+    std::vector<float> part(5, 0.5f), out(5, -1.0f);
+    t.apply(part, 3, out, 3, false);
+    EXPECT_EQ(out[3], -1.0f);
+
+    const ColorTransform to_cmyk = make(p.srgb, p.cmyk);
+    std::vector<float> buf(12);
+    try {
+        to_cmyk.apply_in_place(buf, 3);
+        FAIL();
+    } catch (const Panic& e) {
+        EXPECT_STREQ(e.what(), "stride too small");
+    }
+    std::vector<std::uint8_t> b8(12), o8(12);
+    try {
+        t.apply_bytes(b8, 3, o8, 2, false);
+        FAIL();
+    } catch (const Panic& e) {
+        EXPECT_STREQ(e.what(), "pixel stride smaller than the channel count");
+    }
+    // In place: the samples past the outputs are untouched.
+    std::vector<float> px{0.2f, 0.4f, 0.6f, 0.9f, 0.1f};
+    to_cmyk.apply_in_place(px, 5);
+    float want[4];
+    const float rgb[3] = {0.2f, 0.4f, 0.6f};
+    to_cmyk.eval_exact(rgb, want);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(px[k], want[k]);
+    EXPECT_EQ(px[4], 0.1f);
+}
+
+// The 8-bit kernels read tables; they must agree with the per-pixel
+// evaluation of v/255, bit for bit.
+TEST(TransformApply, ByteKernelsMatchPixelEvaluation) {
+    const Profiles& p = Profiles::get();
+    for (const auto& [src, dst] : {std::pair{&p.srgb, &p.cmyk}, std::pair{&p.cmyk, &p.srgb}, std::pair{&p.srgb, &p.p3}}) {
+        const ColorTransform t = make(*src, *dst);
+        const std::size_t in = t.in_channels(), out = t.out_channels();
+        std::mt19937 rng(11);
+        std::vector<std::uint8_t> bytes(3000 * in), got(3000 * out);
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+        t.apply_bytes(bytes, in, got, out, false);
+        for (std::size_t px = 0; px < 3000; ++px) {
+            float x[4], y[4];
+            for (std::size_t i = 0; i < in; ++i) x[i] = bytes[px * in + i] / 255.0f;
+            t.eval_pixel(x, y);
+            for (std::size_t k = 0; k < out; ++k) {
+                ASSERT_EQ(got[px * out + k], static_cast<std::uint8_t>(std::clamp(y[k], 0.0f, 1.0f) * 255.0f + 0.5f))
+                    << px;
+            }
+        }
+    }
+}
+
+// Results do not depend on the thread count or on where the chunks fall.
+TEST(TransformApply, ChunkingAndThreadCountDoNotChangeResults) {
+    const Profiles& p = Profiles::get();
+    const ColorTransform t = make(p.srgb, p.cmyk);
+    for (std::size_t pixels : {std::size_t{16383}, std::size_t{16384}, std::size_t{3 * 8192 + 17}}) {
+        std::mt19937 rng(static_cast<unsigned>(pixels));
+        std::vector<std::uint8_t> src(pixels * 4);
+        for (auto& b : src) b = static_cast<std::uint8_t>(rng());
+        std::vector<float> srcf(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i) srcf[i] = src[i] / 255.0f;
+        std::vector<std::uint8_t> one(pixels * 5), many(pixels * 5);
+        std::vector<float> onef(pixels * 5), manyf(pixels * 5);
+        core::with_thread_count(1, [&] {
+            t.apply_bytes(src, 4, one, 5, true);
+            t.apply(srcf, 4, onef, 5, true);
+        });
+        core::with_thread_count(8, [&] {
+            t.apply_bytes(src, 4, many, 5, true);
+            t.apply(srcf, 4, manyf, 5, true);
+        });
+        EXPECT_EQ(one, many);
+        EXPECT_EQ(0, std::memcmp(onef.data(), manyf.data(), onef.size() * 4));
+        // Every pixel, including the last of a short final chunk, is the
+        // single-pixel result.
+        for (std::size_t px : {std::size_t{0}, pixels / 2, pixels - 1}) {
+            float y[4];
+            t.eval_exact(&srcf[px * 4], y);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(manyf[px * 5 + k], y[k]);
+            EXPECT_EQ(many[px * 5 + 4], src[px * 4 + 3]);
+        }
+    }
+    // Lattice baking is per node: the same tables under any pool size.
+    ColorTransform a = t, b = t;
+    core::with_thread_count(1, [&] { a = make(p.cmyk, p.srgb); });
+    core::with_thread_count(8, [&] { b = make(p.cmyk, p.srgb); });
+    EXPECT_EQ(std::get<ColorTransform::Lattice>(a.kernel()).table, std::get<ColorTransform::Lattice>(b.kernel()).table);
+}
+
+TEST(TransformApply, CollectRowsOfEachSampleType) {
+    const Profiles& p = Profiles::get();
+    const ColorTransform t = make(p.srgb, p.p3);
+    // Rows at odd byte offsets (no alignment) with an odd trailing byte.
+    std::mt19937 rng(5);
+    std::vector<float> pixels_f(20);
+    for (float& v : pixels_f) v = std::uniform_real_distribution<float>(0, 1)(rng);
+
+    // F32: 5 RGBA pixels over two rows (3 + 2), the second destination
+    // with 3 stray bytes after its whole samples.
+    std::vector<std::uint8_t> fsrc(1 + 80), fdst(1 + 80 + 3, 0xAB);
+    std::memcpy(fsrc.data() + 1, pixels_f.data(), 80);
+    t.apply_collect(color::SampleType::F32, {{std::span(fsrc).subspan(1, 48), std::span(fdst).subspan(1, 48)},
+                                             {std::span(fsrc).subspan(49, 32), std::span(fdst).subspan(49, 35)}},
+                    4, 4, true);
+    std::vector<float> outf(20);
+    std::memcpy(outf.data(), fdst.data() + 1, 80);
+    for (std::size_t px = 0; px < 5; ++px) {
+        float want[3];
+        t.eval_exact(&pixels_f[px * 4], want);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(outf[px * 4 + k], want[k]);
+        EXPECT_EQ(outf[px * 4 + 3], pixels_f[px * 4 + 3]);
+    }
+    for (std::size_t i = 81; i < 84; ++i) EXPECT_EQ(fdst[i], 0xAB);
+
+    // U16: odd row length ignores the last byte.
+    std::vector<std::uint8_t> s16(7), d16(7, 0xCD);
+    for (int i = 0; i < 3; ++i) {
+        s16[2 * i] = 0x00;
+        s16[2 * i + 1] = 0x80;
+    }
+    t.apply_collect(color::SampleType::U16, {{s16, d16}}, 3, 3, false);
+    EXPECT_EQ(d16[6], 0xCD);
+    const float mid[3] = {0x8000 / 65535.0f, 0x8000 / 65535.0f, 0x8000 / 65535.0f};
+    float want[3];
+    t.eval_pixel(mid, want);
+    EXPECT_EQ(d16[0] | d16[1] << 8, static_cast<int>(std::clamp(want[0], 0.0f, 1.0f) * 65535.0f + 0.5f));
+
+    // U8 rows go through the byte kernels.
+    std::vector<std::uint8_t> s8{10, 200, 30, 255, 0, 128}, d8(6), ref(6);
+    t.apply_collect(color::SampleType::U8, {{s8, d8}}, 3, 3, false);
+    t.apply_bytes(s8, 3, ref, 3, false);
+    EXPECT_EQ(d8, ref);
+}
+
+}  // namespace
+}  // namespace lf::cms
