@@ -5,6 +5,25 @@
 #include "records/records_test_types.h"
 
 namespace lf::records::testing {
+
+bool lf_json_read(core::Tag<DataValue>, const Json& v, DataValue& out, ReadContext& ctx) {
+    if (!v.is_object()) return ctx.fail(RecordError::invalid_type(found(v), "struct DataValue"));
+    const auto variable = v.find("variable");
+    if (variable != v.end() && !read_json(*variable, out.variable, ctx)) return false;
+    if (variable == v.end()) return ctx.fail(RecordError::missing_field("variable"));
+    const auto kind = v.find("kind");
+    if (kind == v.end()) return ctx.fail(RecordError::missing_field("kind"));
+    const Source outer = ctx.source;
+    ctx.source = Source::Buffered;  // read from a buffered copy: {"text": {}} names the kind too
+    const bool kind_ok = read_json(*kind, out.kind, ctx);
+    ctx.source = outer;
+    if (!kind_ok) return false;
+    const auto value = v.find("value");
+    if (value == v.end()) return ctx.fail(RecordError::missing_field("value"));
+    if (out.kind == DataKind::Visibility) return read_json(*value, out.value.emplace<bool>(), ctx);
+    return read_json(*value, out.value.emplace<std::string>(), ctx);
+}
+
 namespace {
 
 // "ok", or the error text of reading T from `text` (parsed first).
@@ -302,6 +321,24 @@ TEST(ReadValues, FreeJsonAndMapsAreHeldUnchanged) {
     EXPECT_EQ(f.attrs.size(), 2u);
     EXPECT_EQ(outcome<SmartFilter>(R"({"command": "c", "params": null, "attrs": []})"),
               "invalid type: sequence, expected a map");
+}
+
+TEST(ReadValues, RecordsWithAFormOfTheirOwn) {
+    EXPECT_EQ(read_ok<DataValue>(R"({"value": "x", "kind": {"text": {}}, "variable": "v", "note": 1})"),
+              (DataValue{"v", DataKind::Text, std::string("x")}));
+    const Case cases[] = {
+        {R"({"variable": "v", "kind": "visibility", "value": "true"})",
+         "invalid type: string \"true\", expected a boolean"},
+        {R"({"variable": "v", "kind": "Text", "value": ""})",
+         "unknown variant `Text`, expected one of `visibility`, `text`, `pixels`"},
+        {R"({"variable": "v", "value": 5})", "missing field `kind`"},
+        {R"({"variable": "v", "kind": "text"})", "missing field `value`"},
+        {R"(["v", "text", ""])", "invalid type: sequence, expected struct DataValue"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome<DataValue>(c.text), c.expected) << c.text;
+    const DataValue dv{"v", DataKind::Pixels, std::string("a.png")};
+    EXPECT_EQ(write_text(dv), "{\n  \"variable\": \"v\",\n  \"kind\": \"pixels\",\n  \"value\": \"a.png\"\n}");
+    EXPECT_EQ(read_text<DataValue>(write_text(dv)), dv);
 }
 
 }  // namespace

@@ -67,6 +67,9 @@
 
 namespace lf::records {
 
+// For declaring lf_json_read hooks without the JSON library (records/read.h).
+struct ReadContext;
+
 struct NoPredicate {};
 struct SkipIfDefault {};
 struct SkipIfNone {};

@@ -16,6 +16,7 @@
 #include "geom/point.h"
 #include "geom/rect.h"
 #include "records/record.h"
+#include "records/write.h"
 
 namespace lf::records::testing {
 
@@ -241,5 +242,30 @@ struct DocM {
 };
 LF_REFLECT(DocM, id, name, size, resolution_dpi, icc_profile, layers, filters, guides, slice_kind, frames)
 LF_RECORD_JSON(DocM, field(&Self::slice_kind).defaulted(), field(&Self::frames).defaulted().expect("usize"))
+
+// A record with a form of its own: `kind` and `value` beside `variable`, the
+// type of `value` chosen by `kind`.
+enum class DataKind : std::uint8_t { Visibility, Text, Pixels };
+LF_ENUM(DataKind, Visibility, Text, Pixels)
+LF_JSON_ENUM_NAMES(DataKind, "visibility", "text", "pixels")
+
+struct DataValue {
+    std::string variable;
+    DataKind kind = DataKind::Visibility;
+    std::variant<bool, std::string> value;
+    bool operator==(const DataValue&) const = default;
+};
+bool lf_json_read(core::Tag<DataValue>, const nlohmann::json& v, DataValue& out, ReadContext& ctx);
+template <class Sink>
+void lf_json_write(core::Tag<DataValue>, Sink& w, const DataValue& v) {
+    w.begin_object();
+    w.key("variable");
+    w.string(v.variable);
+    w.key("kind");
+    write_json(w, v.kind);
+    w.key("value");
+    std::visit([&](const auto& x) { write_json(w, x); }, v.value);
+    w.end_object();
+}
 
 }  // namespace lf::records::testing
