@@ -1,0 +1,1 @@
+lf_benchmark(vector_bench.cpp DEPS vector)
