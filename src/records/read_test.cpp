@@ -278,11 +278,21 @@ TEST(ReadEnums, InternallyTaggedRecords) {
     EXPECT_EQ(read_ok<ContentM>(R"({"kind": "empty", "anything": [1, {"x": 2}]})"), ContentM(EmptyContent{}));
     EXPECT_EQ(read_ok<ContentM>(R"(["adjustment", "Invert"])"), ContentM(AdjustmentContent{Invert{}}));
     EXPECT_EQ(read_ok<ContentM>(R"(["empty"])"), ContentM(EmptyContent{}));
+    const auto group = read_ok<ContentM>(
+        R"({"kind": "group", "children": [[5, "child", true, [false, false, false, false, false], 1, null, null,
+            "Red", ["group", [], false], [], null]]})");
+    const auto& child = std::get<GroupContent>(group).children.at(0);
+    EXPECT_EQ(child.label, LabelColor::Red);
+    EXPECT_FALSE(std::get<GroupContent>(child.content).expanded);
+    // Layers inside a group come from the buffered copy.
+    EXPECT_EQ(outcome<ContentM>(R"({"kind": "group", "children": [[5, "c", true, [false, false, false, false, false],
+            1, null, null, "Red", ["empty"], [], null, 0, {"ranges": []}, "Deep", true, null, 1]]})"),
+              "invalid length 17, expected 16 elements in sequence");
 
     const Case cases[] = {
         {R"({"text": "ab"})", "missing field `kind`"},
         {R"([])", "missing field `kind`"},
-        {R"({"kind": "Text"})", "unknown variant `Text`, expected one of `raster`, `adjustment`, `text`, `empty`"},
+        {R"({"kind": "Text"})", "unknown variant `Text`, expected one of `raster`, `adjustment`, `text`, `empty`, `group`"},
         {R"({"kind": 2})", "invalid type: integer `2`, expected variant identifier"},
         {R"({"kind": null})", "invalid type: null, expected variant identifier"},
         {R"("text")", "invalid type: string \"text\", expected internally tagged enum ContentM"},
@@ -300,8 +310,8 @@ TEST(ReadEnums, InternallyTaggedRecords) {
 
     // A variant's position as the tag: only on a buffered copy.
     EXPECT_EQ(outcome<ContentM>(R"({"kind": 3})", Source::Buffered), "ok");
-    EXPECT_EQ(outcome<ContentM>(R"({"kind": 4})", Source::Buffered),
-              "invalid value: integer `4`, expected variant index 0 <= i < 4");
+    EXPECT_EQ(outcome<ContentM>(R"({"kind": 5})", Source::Buffered),
+              "invalid value: integer `5`, expected variant index 0 <= i < 5");
     EXPECT_EQ(outcome<ContentM>(R"({"kind": -1})", Source::Buffered),
               "invalid type: integer `-1`, expected variant identifier");
 

@@ -102,7 +102,14 @@ public:
         }
     }
     ContentM content() {
-        switch (below(4)) {
+        switch (below(depth_ < 3 ? 5 : 4)) {
+            case 4: {
+                GroupContent g{{}, coin()};
+                ++depth_;
+                for (int i = below(3); i > 0; --i) g.children.push_back(layer());
+                --depth_;
+                return g;
+            }
             case 0: return RasterContent{surface()};
             case 1: return AdjustmentContent{adjustment()};
             case 2: {
@@ -163,6 +170,7 @@ public:
 
 private:
     std::mt19937_64 rng_;
+    int depth_ = 0;
 };
 
 }  // namespace lf::records::testing

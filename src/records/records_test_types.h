@@ -184,9 +184,18 @@ struct EmptyContent {
     bool operator==(const EmptyContent&) const = default;
 };
 LF_REFLECT(EmptyContent)
-using ContentM = std::variant<RasterContent, AdjustmentContent, TextContent, EmptyContent>;
+struct LayerM;
+// Groups hold their layers: the records nest through the tagged content.
+struct GroupContent {
+    std::vector<LayerM> children;
+    bool expanded = true;
+    bool operator==(const GroupContent&) const;
+};
+LF_REFLECT(GroupContent, children, expanded)
+LF_RECORD_JSON(GroupContent, field(&Self::expanded).defaulted())
+using ContentM = std::variant<RasterContent, AdjustmentContent, TextContent, EmptyContent, GroupContent>;
 LF_JSON_TAGGED(ContentM, "kind", fields<RasterContent>("raster"), fields<AdjustmentContent>("adjustment"),
-               fields<TextContent>("text"), unit<EmptyContent>("empty"))
+               fields<TextContent>("text"), unit<EmptyContent>("empty"), fields<GroupContent>("group"))
 
 // A layer-like record: required, optional, defaulted and left-out-when-default keys.
 struct LayerM {
@@ -208,6 +217,7 @@ struct LayerM {
     std::optional<std::pair<double, double>> reference;
     bool operator==(const LayerM&) const = default;
 };
+inline bool GroupContent::operator==(const GroupContent&) const = default;
 LF_REFLECT(LayerM, id, name, visible, locks, opacity, mask, bounds, label, content, psd_blocks, psd_id,
            excluded_channels, blend_if, knockout, blend_clipped, reference)
 LF_RECORD_JSON(LayerM,
