@@ -22,6 +22,19 @@ struct Crossing {
     std::uint32_t edge;
 };
 
+// Fills n floats with v in wide stores (the fills of whole row spans dominate
+// the scan of large shapes).
+void fill_floats(float* out, std::size_t n, float v) {
+    if (v == 0.0f && !std::signbit(v)) {
+        std::memset(out, 0, n * sizeof(float));
+        return;
+    }
+    float block[16];
+    std::fill(std::begin(block), std::end(block), v);
+    for (; n >= 16; n -= 16, out += 16) std::memcpy(out, block, sizeof block);
+    std::copy_n(block, n, out);
+}
+
 // One scan over a run of rows: its own scratch, reused from row to row.
 class BandScanner {
 public:
@@ -51,7 +64,7 @@ public:
                 ++cursor;
             }
             if (active_.empty()) {
-                std::fill(out, out + width_, empty_value);
+                fill_floats(out, width_, empty_value);
                 continue;
             }
 
@@ -81,12 +94,12 @@ private:
     // touched cells are cleared for the next row.
     void resolve_row(float* out) {
         if (touched_lo_ > touched_hi_) {
-            std::fill(out, out + width_, 0.0f);
+            fill_floats(out, width_, 0.0f);
             return;
         }
         const std::size_t lo = std::min(touched_lo_, width_);
         const std::size_t hi = std::min(touched_hi_ + 1, width_);  // exclusive
-        std::fill(out, out + lo, 0.0f);
+        fill_floats(out, lo, 0.0f);
         float sum = 0.0f;
         const float* acc = accumulation_.data();
         std::size_t k = lo;
@@ -99,13 +112,13 @@ private:
                 j += 4;
             }
             while (j < hi && acc[j] == 0.0f) ++j;
-            std::fill(out + k, out + j, std::clamp(sum, 0.0f, 1.0f));
+            fill_floats(out + k, j - k, std::clamp(sum, 0.0f, 1.0f));
             if (j == hi) break;
             sum += acc[j];
             out[j] = std::clamp(sum, 0.0f, 1.0f);
             k = j + 1;
         }
-        std::fill(out + hi, out + width_, std::clamp(sum, 0.0f, 1.0f));
+        fill_floats(out + hi, width_ - hi, std::clamp(sum, 0.0f, 1.0f));
         std::fill(accumulation_.begin() + static_cast<std::ptrdiff_t>(touched_lo_),
                   accumulation_.begin() + static_cast<std::ptrdiff_t>(touched_hi_ + 1), 0.0f);
     }

@@ -52,33 +52,33 @@ std::vector<Piece> band_pieces(const ShapePlan& plan, const geom::Rect& band, co
     const std::size_t channels = format.channel_count();
     const auto width = static_cast<std::size_t>(band.width());
     const auto height = static_cast<std::size_t>(band.height());
-    std::vector<float> samples(rgba.size() * channels, 0.0f);
-    std::array<float, 8> px{};
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-        Rgba c = rgba[i];
-        if (!(c[3] > 0.0f)) continue;
-        if (format.mode == color::ColorMode::Cmyk)
-            for (int k = 0; k < 3; ++k) c[k] = std::clamp(c[k], 0.0f, 1.0f);
-        const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, c, px);
-        std::copy_n(px.begin(), std::min(n, channels), samples.begin() + static_cast<std::ptrdiff_t>(i * channels));
-    }
+    const bool cmyk = format.mode == color::ColorMode::Cmyk;
 
     std::vector<Piece> pieces;
+    std::array<float, 8> px{};
     for (const auto& [cx0, cx1] : tile_spans(band.x0, band.x1)) {
-        const geom::Rect rect{cx0, band.y0, cx1, band.y1};
         const auto pw = static_cast<std::size_t>(cx1 - cx0);
         const auto col = static_cast<std::size_t>(cx0 - band.x0);
-        Piece piece{rect, {}};
-        piece.samples.reserve(pw * height * channels);
+        Piece piece{geom::Rect{cx0, band.y0, cx1, band.y1}, std::vector<float>(pw * height * channels, 0.0f)};
         bool visible = false;
+        float* dst = piece.samples.data();
         for (std::size_t r = 0; r < height; ++r) {
-            const float* row = samples.data() + (r * width + col) * channels;
-            piece.samples.insert(piece.samples.end(), row, row + pw * channels);
-            if (visible) continue;
-            if (format.alpha) {
-                for (std::size_t k = 0; k < pw && !visible; ++k) visible = row[k * channels + channels - 1] > 0.0f;
-            } else {
-                for (std::size_t k = 0; k < pw * channels && !visible; ++k) visible = !(row[k] == 0.0f);
+            const Rgba* src = rgba.data() + r * width + col;
+            for (std::size_t k = 0; k < pw; ++k, dst += channels) {
+                Rgba c = src[k];
+                // Pixels without alpha keep every channel 0.
+                if (!(c[3] > 0.0f)) continue;
+                if (cmyk)
+                    for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i], 0.0f, 1.0f);
+                const std::size_t n = std::min(color::srgb_to_channels(format.alpha, format.mode, c, px), channels);
+                std::copy_n(px.begin(), n, dst);
+                if (!visible) {
+                    if (format.alpha) {
+                        visible = true;
+                    } else {
+                        for (std::size_t i = 0; i < n && !visible; ++i) visible = !(px[i] == 0.0f);
+                    }
+                }
             }
         }
         if (visible) pieces.push_back(std::move(piece));
@@ -187,7 +187,14 @@ raster::Surface rasterize_path_to_surface(const doc::Path& path, const std::opti
     // Workers convert CMYK with the caller's transform, so the result does not
     // depend on which thread renders a band.
     const color::CmykTransformsPtr cmyk = color::thread_cmyk_transform();
-    const std::size_t batch = std::max<std::size_t>(2 * static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1)), 1);
+    // Two bands per worker, fewer when wide bands would hold more than about
+    // 512 MiB at once (render buffer plus pieces); the batching never changes
+    // the result.
+    const std::size_t per_band = static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(raster::TILE_SIZE) *
+                                 (sizeof(Rgba) + format.channel_count() * sizeof(float));
+    const std::size_t workers = static_cast<std::size_t>(std::max(tbb::this_task_arena::max_concurrency(), 1));
+    const std::size_t batch = std::clamp<std::size_t>((std::size_t{512} << 20) / std::max<std::size_t>(per_band, 1), 1,
+                                                      2 * workers);
     std::vector<std::vector<Piece>> results;
     for (std::size_t first = 0; first < bands.size(); first += batch) {
         const std::size_t count = std::min(batch, bands.size() - first);
