@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "core/panic.h"
 #include "core/parallel.h"
@@ -268,7 +270,11 @@ private:
 }  // namespace
 
 std::size_t coverage_len(const geom::Rect& rect) {
-    return static_cast<std::size_t>(rect.width()) * static_cast<std::size_t>(rect.height());
+    const auto w = static_cast<std::size_t>(rect.width());
+    const auto h = static_cast<std::size_t>(rect.height());
+    // A buffer whose size in bytes does not fit fails like any allocation.
+    if (h != 0 && w > std::numeric_limits<std::size_t>::max() / sizeof(float) / h) throw std::bad_alloc();
+    return w * h;
 }
 
 void coverage_from_polygons_into(const EdgeList& edges, const geom::Rect& rect, std::span<float> out) {

@@ -123,6 +123,9 @@ TEST(PathCoverage, InversionAndEmptyPaths) {
     EXPECT_EQ(at(hole, r, 2, 2), 1.0f);
     EXPECT_TRUE(path_coverage(path_of({box(0, 0, 1, 1)}), {5, 5, 5, 9}).empty());
     EXPECT_TRUE(path_coverage(path_of({box(0, 0, 1, 1)}), {5, 5, 2, 9}).empty());
+    const std::int32_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+    EXPECT_THROW(path_coverage(path_of({box(0, 0, 1, 1)}), {lo, lo, hi, hi}), std::bad_alloc)
+        << "a size that overflows is refused before anything is written";
 }
 
 TEST(PathCoverage, SelfIntersectionsAreSplitAtTheCrossing) {
