@@ -1,9 +1,9 @@
 #pragma once
 // The deterministic descriptive text of plain values: a record's name and every
 // field in declaration order, variants by their alternative, lists element by
-// element, optionals as None/Some(...), texts quoted, numbers as the shortest
-// text that reads back to the same value. Caches key on a hash of this text; it
-// is never shown or stored.
+// element, pairs and tuples as (a, b), optionals as None/Some(...), texts
+// quoted, numbers as the shortest text that reads back to the same value.
+// Caches key on a hash of this text; it is never shown or stored.
 //
 //   Knot { anchor: Point { x: 1, y: 2.5 }, ..., smooth: false }
 //
@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +53,12 @@ template <class T>
 struct is_variant : std::false_type {};
 template <class... T>
 struct is_variant<std::variant<T...>> : std::true_type {};
+template <class T>
+struct is_tuple_like : std::false_type {};
+template <class A, class B>
+struct is_tuple_like<std::pair<A, B>> : std::true_type {};
+template <class... A>
+struct is_tuple_like<std::tuple<A...>> : std::true_type {};
 template <class T>
 struct is_shared_ptr : std::false_type {};
 template <class T>
@@ -107,6 +115,15 @@ void describe_to(std::string& out, const T& value) {
         } else {
             out += "None";
         }
+    } else if constexpr (is_tuple_like<T>::value) {
+        out += '(';
+        std::apply(
+            [&](const auto&... e) {
+                bool first = true;
+                ((out += first ? "" : ", ", first = false, describe_to(out, e)), ...);
+            },
+            value);
+        out += ')';
     } else if constexpr (is_variant<T>::value) {
         std::visit([&](const auto& alt) { describe_to(out, alt); }, value);
     } else if constexpr (is_shared_ptr<T>::value) {

@@ -43,6 +43,12 @@ TEST(Describe, RecordsListEveryFieldInOrder) {
     EXPECT_EQ(describe(e), "Rec { name: \"\", points: [], opacity: None, op: Combine, kind: Empty, bytes: [0, 0] }");
 }
 
+TEST(Describe, PairsAndTuplesInParentheses) {
+    const std::vector<std::pair<std::string, std::string>> blocks{{"6c736374", "ab"}};
+    EXPECT_EQ(describe(blocks), "[(\"6c736374\", \"ab\")]");
+    EXPECT_EQ(describe(std::tuple<int, float, bool>{1, 0.5f, true}), "(1, 0.5, true)");
+}
+
 TEST(Describe, NumbersAreShortestRoundTripAndDistinguishSignedZero) {
     EXPECT_EQ(describe(0.1), "0.1");
     EXPECT_EQ(describe(0.1f), "0.1");
