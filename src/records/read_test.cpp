@@ -265,6 +265,13 @@ TEST(ReadEnums, VariantsCarryingData) {
     EXPECT_EQ(outcome<Adjustment>(R"({"Exposure": "x"})"), "invalid type: string \"x\", expected f32");
     EXPECT_EQ(outcome<Adjustment>(R"({"Levels": 1})"), "invalid type: integer `1`, expected struct Levels");
     EXPECT_EQ(outcome<Adjustment>(R"(["Invert"])"), "invalid type: sequence, expected string or map");
+    EXPECT_EQ(read_ok<VideoSource>(R"({"File": {"path": "a.mp4"}})"), VideoSource(VideoFile{"a.mp4"}));
+    EXPECT_EQ(outcome<VideoSource>(R"({"File": ["a.mp4", 1]})", Source::Buffered),
+              "invalid length 2, expected 1 element in sequence");
+    EXPECT_EQ(outcome<VideoSource>(R"({"File": []})", Source::Buffered),
+              "invalid length 0, expected struct variant VideoSource::File with 1 element");
+    EXPECT_EQ(write_text(VideoSource(VideoFile{"a.mp4"})), "{\n  \"File\": {\n    \"path\": \"a.mp4\"\n  }\n}");
+    EXPECT_EQ(write_text(VideoSource(VideoBlank{})), "\"Blank\"");
 }
 
 TEST(ReadEnums, InternallyTaggedRecords) {

@@ -142,6 +142,21 @@ LF_REFLECT(ContourCustom, name, points)
 using Contour = std::variant<ContourLinear, ContourCustom>;
 LF_JSON_ENUM(Contour, unit<ContourLinear>("Linear"), fields<ContourCustom>("Custom"))
 
+// A class deriving from a std::variant works as well as an alias.
+struct VideoBlank {
+    bool operator==(const VideoBlank&) const = default;
+};
+LF_REFLECT(VideoBlank)
+struct VideoFile {
+    std::string path;
+    bool operator==(const VideoFile&) const = default;
+};
+LF_REFLECT(VideoFile, path)
+struct VideoSource : std::variant<VideoBlank, VideoFile> {
+    using variant::variant;
+};
+LF_JSON_ENUM(VideoSource, unit<VideoBlank>("Blank"), fields<VideoFile>("File"))
+
 // Newtype variants: a whole record, and one member.
 struct Invert {
     bool operator==(const Invert&) const = default;
