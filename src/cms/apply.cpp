@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define LF_CMS_SSE2 1
+#endif
+
 #include "cms/transform.h"
 #include "core/panic.h"
 #include "core/parallel.h"
@@ -109,6 +114,117 @@ inline void tetra(const float* d, std::size_t base, std::size_t sx, std::size_t 
     }
 }
 
+
+#if LF_CMS_SSE2
+// The 8-bit kernels below compute exactly what the scalar code computes (same
+// IEEE operations in the same order, lane by lane), four channels at a time.
+
+// clamp to 0..1 with NaN reading as 0 (max with 0 first, then min with 1).
+inline __m128 clamp01_ps(__m128 v) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)); }
+
+// Output tables of up to four channels: fourth root, index limited to 4094, lerp.
+inline __m128 output_lookup_ps(const ColorTransform::OutputTable* const* tables, __m128 v) {
+    const __m128 p = _mm_mul_ps(_mm_sqrt_ps(_mm_sqrt_ps(clamp01_ps(v))), _mm_set1_ps(4095.0f));
+    __m128i k = _mm_cvttps_epi32(p);
+    const __m128i limit = _mm_set1_epi32(4094);
+    const __m128i over = _mm_cmpgt_epi32(k, limit);
+    k = _mm_or_si128(_mm_andnot_si128(over, k), _mm_and_si128(over, limit));
+    const __m128 f = _mm_sub_ps(p, _mm_cvtepi32_ps(k));
+    alignas(16) std::int32_t ki[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ki), k);
+    alignas(16) float lo[4], hi[4];
+    for (int c = 0; c < 4; ++c) {
+        const float* t = tables[c]->data();
+        lo[c] = t[ki[c]];
+        hi[c] = t[ki[c] + 1];
+    }
+    const __m128 a = _mm_load_ps(lo);
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi), a), f));
+}
+
+// trunc(clamp(v) * 255 + 0.5) for four lanes.
+inline void quantize8_ps(__m128 v, std::uint8_t* out, std::size_t n) {
+    const __m128 q = _mm_add_ps(_mm_mul_ps(clamp01_ps(v), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    alignas(16) std::int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_cvttps_epi32(q));
+    for (std::size_t c = 0; c < n; ++c) out[c] = static_cast<std::uint8_t>(i[c]);
+}
+
+// 3 curves, a 3x3 matrix and 3 output tables (RGB to RGB).
+void shaper3_u8(const Shaper& s, const std::vector<ColorTransform::OutputTable>& ot, const std::uint8_t* src,
+                std::size_t ss, std::uint8_t* dst, std::size_t ds, std::size_t pixels, std::size_t extra) {
+    const auto& m = *s.matrix;
+    const float* c = m.coefficients.data();
+    const __m128 col0 = _mm_setr_ps(c[0], c[3], c[6], 0.0f);
+    const __m128 col1 = _mm_setr_ps(c[1], c[4], c[7], 0.0f);
+    const __m128 col2 = _mm_setr_ps(c[2], c[5], c[8], 0.0f);
+    const __m128 off = _mm_setr_ps(m.offsets[0], m.offsets[1], m.offsets[2], 0.0f);
+    const ColorTransform::OutputTable* tables[4] = {&ot[0], &ot[1], &ot[2], &ot[2]};
+    const float* t0 = s.tables8[0].data();
+    const float* t1 = s.tables8[1].data();
+    const float* t2 = s.tables8[2].data();
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::uint8_t* in = src + p * ss;
+        std::uint8_t* out = dst + p * ds;
+        __m128 acc = _mm_add_ps(off, _mm_mul_ps(col0, _mm_set1_ps(t0[in[0]])));
+        acc = _mm_add_ps(acc, _mm_mul_ps(col1, _mm_set1_ps(t1[in[1]])));
+        acc = _mm_add_ps(acc, _mm_mul_ps(col2, _mm_set1_ps(t2[in[2]])));
+        quantize8_ps(output_lookup_ps(tables, acc), out, 3);
+        for (std::size_t k = 0; k < extra; ++k) out[3 + k] = in[3 + k];
+    }
+}
+
+// A 3-input lattice with 4 outputs (RGB to CMYK), optional output tables.
+void lattice3x4_u8(const Clut& t, const std::vector<ColorTransform::IndexTable>& idx,
+                   const std::vector<ColorTransform::OutputTable>& ot, const std::uint8_t* src, std::size_t ss,
+                   std::uint8_t* dst, std::size_t ds, std::size_t pixels, std::size_t extra) {
+    const float* d = t.data().data();
+    const std::size_t sx = t.strides()[0], sy = t.strides()[1], sz = t.strides()[2];
+    const ColorTransform::OutputTable* tables[4] = {};
+    if (!ot.empty()) {
+        for (int c = 0; c < 4; ++c) tables[c] = &ot[c];
+    }
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::uint8_t* in = src + p * ss;
+        std::uint8_t* out = dst + p * ds;
+        const ColorTransform::IndexEntry& x = idx[0][in[0]];
+        const ColorTransform::IndexEntry& y = idx[1][in[1]];
+        const ColorTransform::IndexEntry& z = idx[2][in[2]];
+        const float fx = x.fraction, fy = y.fraction, fz = z.fraction;
+        std::size_t b, c;
+        float w1, w2, w3;
+        if (fx >= fy) {
+            if (fy >= fz) {
+                b = sx, c = sx + sy, w1 = fx, w2 = fy, w3 = fz;
+            } else if (fx >= fz) {
+                b = sx, c = sx + sz, w1 = fx, w2 = fz, w3 = fy;
+            } else {
+                b = sz, c = sx + sz, w1 = fz, w2 = fx, w3 = fy;
+            }
+        } else {
+            if (fx >= fz) {
+                b = sy, c = sx + sy, w1 = fy, w2 = fx, w3 = fz;
+            } else if (fy >= fz) {
+                b = sy, c = sy + sz, w1 = fy, w2 = fz, w3 = fx;
+            } else {
+                b = sz, c = sy + sz, w1 = fz, w2 = fy, w3 = fx;
+            }
+        }
+        const float* pa = d + x.offset + y.offset + z.offset;
+        const __m128 A = _mm_loadu_ps(pa);
+        const __m128 B = _mm_loadu_ps(pa + b);
+        const __m128 C = _mm_loadu_ps(pa + c);
+        const __m128 D = _mm_loadu_ps(pa + sx + sy + sz);
+        __m128 r = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(B, A), _mm_set1_ps(w1)), A);
+        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(C, B), _mm_set1_ps(w2)));
+        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(D, C), _mm_set1_ps(w3)));
+        if (tables[0] != nullptr) r = output_lookup_ps(tables, r);
+        quantize8_ps(r, out, 4);
+        for (std::size_t k = 0; k < extra; ++k) out[4 + k] = in[3 + k];
+    }
+}
+#endif
+
 }  // namespace
 
 std::size_t ColorTransform::extra_samples(std::size_t ss, std::size_t ds) const {
@@ -129,7 +245,26 @@ void ColorTransform::eval_exact(const float* in, float* out) const {
     float v[kMaxPipelineChannels] = {};
     for (std::size_t i = 0; i < in_; ++i) v[i] = in[i];
     std::size_t n = in_;
-    eval_stages(pipeline_.stages, v, n);
+    const auto& stages = pipeline_.stages;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const auto* inv = std::get_if<stage::InverseCurves>(&stages[i]);
+        if (inv == nullptr || !exact_) {
+            eval_stages(std::span<const Stage>(&stages[i], 1), v, n);
+            continue;
+        }
+        // As eval_stages does it, with the parametric inverses prepared.
+        const auto& prepared = exact_->inverses[i];
+        const std::size_t m = std::min(inv->curves.size(), kMaxPipelineChannels);
+        for (std::size_t c = 0; c < m; ++c) {
+            if (prepared[c]) {
+                if (const auto r = (*prepared[c])(static_cast<double>(v[c]))) {
+                    v[c] = static_cast<float>(*r);
+                    continue;
+                }
+            }
+            v[c] = inv->curves[c].eval_inverse_f32(v[c]);
+        }
+    }
     for (std::size_t i = 0; i < out_; ++i) out[i] = v[i];
 }
 
@@ -175,10 +310,22 @@ void ColorTransform::run_f32(const float* src, std::size_t ss, float* dst, std::
 
 void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_t* dst, std::size_t ds,
                             std::size_t pixels, std::size_t extra) const {
-    float v[kMaxPipelineChannels] = {};
-    float o[kMaxPipelineChannels] = {};
     const auto* shaper = std::get_if<Shaper>(&kernel_);
     const auto* lattice = std::get_if<Lattice>(&kernel_);
+#if LF_CMS_SSE2
+    if (shaper && in_ == 3 && out_ == 3 && shaper->has_curves() && shaper->matrix && shaper->matrix->rows == 3 &&
+        shaper->matrix->cols == 3 && output_tables_.size() == 3) {
+        shaper3_u8(*shaper, output_tables_, src, ss, dst, ds, pixels, extra);
+        return;
+    }
+    if (lattice && in_ == 3 && out_ == 4 && index_tables_.size() == 3 && lattice->table.outputs() == 4 &&
+        (output_tables_.empty() || output_tables_.size() == 4)) {
+        lattice3x4_u8(lattice->table, index_tables_, output_tables_, src, ss, dst, ds, pixels, extra);
+        return;
+    }
+#endif
+    float v[kMaxPipelineChannels] = {};
+    float o[kMaxPipelineChannels] = {};
     const bool lattice3 = lattice && in_ == 3 && index_tables_.size() == 3;
     const bool lattice4 = lattice && in_ == 4 && index_tables_.size() == 4;
     for (std::size_t p = 0; p < pixels; ++p) {

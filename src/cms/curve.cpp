@@ -60,11 +60,22 @@ double Curve::eval_parametric(std::uint16_t type, const std::array<double, 7>& p
     }
 }
 
-std::optional<double> Curve::invert_parametric(std::uint16_t type, const std::array<double, 7>& p, double y) {
-    const double g = p[0], a = p[1], b = p[2], c = p[3], d = p[4], e = p[5], f = p[6];
-    if (std::fabs(g) < 1e-12) return std::nullopt;
-    if (type >= 1 && a == 0.0) return std::nullopt;
-    const double ig = 1.0 / g;
+Curve::ParametricInverse Curve::ParametricInverse::prepare(std::uint16_t type, const std::array<double, 7>& p) {
+    ParametricInverse inv;
+    inv.type = type;
+    inv.p = p;
+    const double g = p[0], a = p[1], b = p[2], d = p[4], e = p[5];
+    inv.available = !(std::fabs(g) < 1e-12) && !(type >= 1 && a == 0.0);
+    if (!inv.available) return inv;
+    inv.ig = 1.0 / g;
+    if (type == 3) inv.yd = pos_pow(a * d + b, g);
+    if (type >= 4) inv.yd = pos_pow(a * d + b, g) + e;
+    return inv;
+}
+
+std::optional<double> Curve::ParametricInverse::operator()(double y) const {
+    if (!available) return std::nullopt;
+    const double a = p[1], b = p[2], c = p[3], d = p[4], e = p[5], f = p[6];
     switch (type) {
         case 0:
             return y >= 0.0 ? std::pow(y, ig) : -std::pow(-y, ig);
@@ -74,24 +85,20 @@ std::optional<double> Curve::invert_parametric(std::uint16_t type, const std::ar
         case 2:
             if (y <= c) return -b / a;
             return (std::pow(y - c, ig) - b) / a;
-        case 3: {
-            if (y < 0.0 && b == 0.0 && d == 0.0) {
-                const auto inner = invert_parametric(3, p, -y);
-                if (!inner) return std::nullopt;
-                return -*inner;
-            }
-            const double yd = pos_pow(a * d + b, g);
+        case 3:
+            if (y < 0.0 && b == 0.0 && d == 0.0) return -*(*this)(-y);
             if (y >= yd) return (pos_pow(y, ig) - b) / a;
             if (c == 0.0) return 0.0;
             return y / c;
-        }
-        default: {
-            const double yd = pos_pow(a * d + b, g) + e;
+        default:
             if (y >= yd) return (pos_pow(y - e, ig) - b) / a;
             if (c == 0.0) return 0.0;
             return (y - f) / c;
-        }
     }
+}
+
+std::optional<double> Curve::invert_parametric(std::uint16_t type, const std::array<double, 7>& p, double y) {
+    return ParametricInverse::prepare(type, p)(y);
 }
 
 float Curve::eval_sampled(std::span<const float> s, float x) {

@@ -63,6 +63,19 @@ struct Curve {
     // The analytic inverse of a parametric function, or nothing where none exists
     // (|g| < 1e-12, or a = 0 for types 1..4).
     static std::optional<double> invert_parametric(std::uint16_t type, const std::array<double, 7>& p, double y);
+    // The inverse of one parametric function with its constant parts (1/g and
+    // the value at the break point) worked out once, for callers that invert
+    // the same curve many times. Gives exactly what invert_parametric gives.
+    struct ParametricInverse {
+        std::uint16_t type = 0;
+        std::array<double, 7> p{};
+        bool available = false;
+        double ig = 0.0;  // 1/g
+        double yd = 0.0;  // the curve's value at the break point (types 3 and 4)
+
+        static ParametricInverse prepare(std::uint16_t type, const std::array<double, 7>& p);
+        std::optional<double> operator()(double y) const;
+    };
     // Position 0..1 at which a monotone sample table reaches y (not clamped).
     static float invert_sampled(std::span<const float> samples, float y);
     // Linear interpolation of a sample table at x (clamped to 0..1), f32.

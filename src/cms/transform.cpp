@@ -333,6 +333,23 @@ IccResult<ColorTransform> ColorTransform::new_proofing(const Profile& source, co
     return from_pipeline(std::move(stages), in, out, flags);
 }
 
+std::shared_ptr<const ColorTransform::ExactPlan> ColorTransform::build_exact_plan(const Pipeline& p) {
+    auto plan = std::make_shared<ExactPlan>();
+    plan->inverses.resize(p.stages.size());
+    for (std::size_t i = 0; i < p.stages.size(); ++i) {
+        const auto* inv = std::get_if<stage::InverseCurves>(&p.stages[i]);
+        if (inv == nullptr) continue;
+        auto& row = plan->inverses[i];
+        row.resize(inv->curves.size());
+        for (std::size_t c = 0; c < inv->curves.size(); ++c) {
+            if (const auto* pc = std::get_if<Curve::Parametric>(&inv->curves[c].kind)) {
+                row[c] = Curve::ParametricInverse::prepare(pc->type, pc->params);
+            }
+        }
+    }
+    return plan;
+}
+
 ColorTransform ColorTransform::from_pipeline(std::vector<Stage> stages, std::size_t in, std::size_t out,
                                              std::uint32_t flags) {
     ColorTransform t;
@@ -341,6 +358,8 @@ ColorTransform ColorTransform::from_pipeline(std::vector<Stage> stages, std::siz
     t.flags_ = static_cast<std::uint16_t>(flags & 0xffff);
     t.intent_ = intent_from_flags(flags);
     t.pipeline_ = Pipeline{simplify_stages(std::move(stages)), in, out};
+
+    t.exact_ = build_exact_plan(t.pipeline_);
 
     std::vector<Stage> work = t.pipeline_.stages;
 

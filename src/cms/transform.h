@@ -27,6 +27,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -157,6 +159,12 @@ public:
     static constexpr std::size_t kParallelThreshold = 16384;
 
 private:
+    // Constant parts of the stage-by-stage evaluation worked out once: per
+    // inverse-curve stage, the prepared inverse of each parametric curve.
+    struct ExactPlan {
+        std::vector<std::vector<std::optional<Curve::ParametricInverse>>> inverses;
+    };
+
     void run_f32(const float* src, std::size_t ss, float* dst, std::size_t ds, std::size_t pixels,
                  std::size_t extra) const;
     void run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_t* dst, std::size_t ds, std::size_t pixels,
@@ -165,8 +173,11 @@ private:
                  std::size_t extra) const;
     void output_stage(const float* v, float* out) const;
     std::size_t extra_samples(std::size_t src_stride, std::size_t dst_stride) const;
+    static std::shared_ptr<const ExactPlan> build_exact_plan(const Pipeline& p);
+
 
     Pipeline pipeline_;
+    std::shared_ptr<const ExactPlan> exact_;
     std::vector<IndexTable> index_tables_;
     std::vector<OutputTable> output_tables_;
     Kernel kernel_ = Direct{};
