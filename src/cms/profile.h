@@ -238,6 +238,11 @@ public:
     // Lab -> Lab D50, RGB -> sRGB, Gray -> sGray, CMYK -> Coated CMYK, else null.
     static std::shared_ptr<const Profile> builtin_for_color_space(const ColorSpace& cs);
 
+    // The RGB profile that shows this gray profile's tones through an RGB path
+    // (three copies of the gray curve, every colorant column D50 / 3); nothing
+    // without a gray curve or with a Lab PCS.
+    std::optional<Profile> gray_as_rgb() const;
+
     // Field-wise equality; the ICC bytes and the fingerprint cache do not count.
     bool same_fields(const Profile& o) const;
 
