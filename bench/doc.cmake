@@ -1,0 +1,1 @@
+lf_benchmark(doc_bench.cpp DEPS doc)
