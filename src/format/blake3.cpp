@@ -36,9 +36,9 @@ void compress_portable(std::uint32_t cv[8], const std::uint8_t block[kBlockLen],
     std::uint32_t v[16] = {
         cv[0], cv[1], cv[2], cv[3], cv[4], cv[5], cv[6], cv[7],
         kIv[0], kIv[1], kIv[2], kIv[3],
-        static_cast<std::uint32_t>(counter), static_cast<std::uint32_t>(counter >> 32),
-        block_len, flags,
+        static_cast<std::uint32_t>(counter), static_cast<std::uint32_t>(counter >> 32), block_len, flags,
     };
+#pragma GCC unroll 7
     for (const auto& s : kSchedule.s) {
         g(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
         g(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
@@ -53,8 +53,8 @@ void compress_portable(std::uint32_t cv[8], const std::uint8_t block[kBlockLen],
 }
 
 void hash_many_portable(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
-                        const std::uint32_t key[8], std::uint64_t counter, bool increment_counter,
-                        std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out) {
+                        const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
+                        std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out) {
     for (std::size_t i = 0; i < num_inputs; ++i) {
         std::uint32_t cv[8];
         std::copy(key, key + 8, cv);
@@ -84,6 +84,7 @@ constexpr std::size_t kBatch = 32;
 
 bi::HashManyFn hash_many_for(Blake3Backend backend) {
     switch (backend) {
+        case Blake3Backend::Avx512: return bi::hash_many_avx512;
         case Blake3Backend::Avx2: return bi::hash_many_avx2;
         case Blake3Backend::Sse41: return bi::hash_many_sse41;
         case Blake3Backend::Portable: break;
@@ -120,8 +121,8 @@ void chunk_cvs(bi::HashManyFn hash_many, const std::uint8_t* data, std::size_t l
     for (std::size_t done = 0; done < full;) {
         const std::size_t n = std::min(kBatch, full - done);
         for (std::size_t i = 0; i < n; ++i) ptrs[i] = data + (done + i) * bi::kChunkLen;
-        hash_many(ptrs, n, bi::kBlocksPerChunk, bi::kIv, first_chunk + done, true, 0, bi::kChunkStart,
-                  bi::kChunkEnd, out + 32 * done);
+        hash_many(ptrs, n, bi::kBlocksPerChunk, bi::kIv, first_chunk + done, true, 0, bi::kChunkStart, bi::kChunkEnd,
+                  out + 32 * done);
         done += n;
     }
     if (const std::size_t rest = len % bi::kChunkLen) {
@@ -157,8 +158,8 @@ void merge_cvs(bi::HashManyFn hash_many, std::uint8_t* cvs, std::size_t n, bool 
 
 // The chaining value (or with `root`, the digest) of a run of up to
 // kGroupChunks chunks starting at chunk `first_chunk`.
-void group_cv(bi::HashManyFn hash_many, const std::uint8_t* data, std::size_t len, std::uint64_t first_chunk,
-              bool root, std::uint8_t* out) {
+void group_cv(bi::HashManyFn hash_many, const std::uint8_t* data, std::size_t len, std::uint64_t first_chunk, bool root,
+              std::uint8_t* out) {
     std::uint8_t cvs[kGroupChunks * 32];
     std::uint8_t scratch[kGroupChunks / 2 * 32];
     const std::size_t n = (len + bi::kChunkLen - 1) / bi::kChunkLen;
@@ -189,8 +190,7 @@ Blake3Digest blake3_with(ByteView data, Blake3Backend backend, bool parallel) {
     std::vector<std::uint8_t> cvs(groups * 32);
     auto hash_group = [&](std::size_t g) {
         const std::size_t start = g * kGroupLen;
-        group_cv(hash_many, p + start, std::min(kGroupLen, len - start), g * kGroupChunks, false,
-                 cvs.data() + 32 * g);
+        group_cv(hash_many, p + start, std::min(kGroupLen, len - start), g * kGroupChunks, false, cvs.data() + 32 * g);
     };
     if (parallel && groups >= kParallelGroups) {
         core::parallel_for(groups, hash_group);
@@ -207,12 +207,14 @@ bool blake3_backend_supported(Blake3Backend backend) {
         case Blake3Backend::Portable: return true;
         case Blake3Backend::Sse41: return __builtin_cpu_supports("sse4.1");
         case Blake3Backend::Avx2: return __builtin_cpu_supports("avx2");
+        case Blake3Backend::Avx512: return __builtin_cpu_supports("avx512f");
     }
     return false;
 }
 
 Blake3Backend blake3_best_backend() {
     static const Blake3Backend best = [] {
+        if (blake3_backend_supported(Blake3Backend::Avx512)) return Blake3Backend::Avx512;
         if (blake3_backend_supported(Blake3Backend::Avx2)) return Blake3Backend::Avx2;
         if (blake3_backend_supported(Blake3Backend::Sse41)) return Blake3Backend::Sse41;
         return Blake3Backend::Portable;

@@ -1,7 +1,7 @@
 #pragma once
 // BLAKE3, the standard unkeyed hash with its 32-byte digest.
 //
-// Chunks are compressed several at a time with SSE4.1 or AVX2 when the CPU has
+// Chunks are compressed several at a time with SSE4.1, AVX2 or AVX-512 when the CPU has
 // them (chosen at run time), and inputs of a megabyte or more are split into
 // subtrees hashed on the worker pool. Every path gives the same digest.
 
@@ -21,7 +21,7 @@ Blake3Digest blake3(ByteView data);
 std::string to_hex(const Blake3Digest& digest);
 
 // The implementations, for tests and benchmarks that compare them.
-enum class Blake3Backend : std::uint8_t { Portable, Sse41, Avx2 };
+enum class Blake3Backend : std::uint8_t { Portable, Sse41, Avx2, Avx512 };
 
 // The fastest backend this CPU runs.
 Blake3Backend blake3_best_backend();

@@ -16,8 +16,8 @@ inline V add(V a, V b) { return _mm256_add_epi32(a, b); }
 inline V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
 
 inline V rot16(V x) {
-    const V m = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5, 10,
-                                 11, 8, 9, 14, 15, 12, 13);
+    const V m = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11,
+                                 8, 9, 14, 15, 12, 13);
     return _mm256_shuffle_epi8(x, m);
 }
 inline V rot12(V x) { return _mm256_or_si256(_mm256_srli_epi32(x, 12), _mm256_slli_epi32(x, 20)); }
@@ -69,7 +69,9 @@ inline void transpose8(V* r) {
 
 // Message words of block `offset` of the eight inputs, word w in m[w].
 inline void load_message(const std::uint8_t* const* inputs, std::size_t offset, V* m) {
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) m[i] = _mm256_loadu_si256(reinterpret_cast<const V*>(inputs[i] + offset));
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) m[8 + i] = _mm256_loadu_si256(reinterpret_cast<const V*>(inputs[i] + offset + 32));
     transpose8(m);
     transpose8(m + 8);
@@ -79,8 +81,10 @@ void hash8(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
            bool increment_counter, std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end,
            std::uint8_t* out) {
     V h[8];
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) h[i] = _mm256_set1_epi32(static_cast<int>(key[i]));
     alignas(32) std::uint32_t lo[8], hi[8];
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) {
         const std::uint64_t c = counter + (increment_counter ? static_cast<std::uint64_t>(i) : 0);
         lo[i] = static_cast<std::uint32_t>(c);
@@ -96,12 +100,18 @@ void hash8(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
         if (b + 1 == blocks) f |= flags_end;
         V m[16];
         load_message(inputs, b * kBlockLen, m);
+        if (b + 4 < blocks) {
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i)
+                _mm_prefetch(reinterpret_cast<const char*>(inputs[i] + (b + 4) * kBlockLen), _MM_HINT_T0);
+        }
         V v[16] = {
             h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7],
             _mm256_set1_epi32(static_cast<int>(kIv[0])), _mm256_set1_epi32(static_cast<int>(kIv[1])),
             _mm256_set1_epi32(static_cast<int>(kIv[2])), _mm256_set1_epi32(static_cast<int>(kIv[3])),
             counter_lo, counter_hi, block_len, _mm256_set1_epi32(f),
         };
+#pragma GCC unroll 7
         for (const auto& s : kSchedule.s) {
             g(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
             g(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
@@ -112,9 +122,11 @@ void hash8(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
             g(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
             g(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
         }
+#pragma GCC unroll 16
         for (int i = 0; i < 8; ++i) h[i] = xor_(v[i], v[i + 8]);
     }
     transpose8(h);
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<V*>(out + 32 * i), h[i]);
 }
 

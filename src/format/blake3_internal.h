@@ -52,19 +52,21 @@ inline void store32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 // 32-byte chaining values go to out + 32 * i.
 using HashManyFn = void (*)(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
                             const std::uint32_t key[8], std::uint64_t counter, bool increment_counter,
-                            std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end,
-                            std::uint8_t* out);
+                            std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
 
 // One compression of a 64-byte block into the chaining value `cv` (in place).
 void compress_portable(std::uint32_t cv[8], const std::uint8_t block[kBlockLen], std::uint8_t block_len,
                        std::uint64_t counter, std::uint8_t flags);
 
 void hash_many_portable(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
-                        const std::uint32_t key[8], std::uint64_t counter, bool increment_counter,
-                        std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
+                        const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
+                        std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
 void hash_many_sse41(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
                      const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
                      std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
+void hash_many_avx512(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
+                      const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
+                      std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);
 void hash_many_avx2(const std::uint8_t* const* inputs, std::size_t num_inputs, std::size_t blocks,
                     const std::uint32_t key[8], std::uint64_t counter, bool increment_counter, std::uint8_t flags,
                     std::uint8_t flags_start, std::uint8_t flags_end, std::uint8_t* out);

@@ -45,7 +45,9 @@ inline void transpose4(V* r) {
 
 // Message words of block `offset` of the four inputs, word w in m[w].
 inline void load_message(const std::uint8_t* const* inputs, std::size_t offset, V* m) {
+#pragma GCC unroll 16
     for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 16
         for (int i = 0; i < 4; ++i) {
             m[4 * q + i] = _mm_loadu_si128(reinterpret_cast<const V*>(inputs[i] + offset + 16 * q));
         }
@@ -57,8 +59,10 @@ void hash4(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
            bool increment_counter, std::uint8_t flags, std::uint8_t flags_start, std::uint8_t flags_end,
            std::uint8_t* out) {
     V h[8];
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) h[i] = _mm_set1_epi32(static_cast<int>(key[i]));
     alignas(16) std::uint32_t lo[4], hi[4];
+#pragma GCC unroll 16
     for (int i = 0; i < 4; ++i) {
         const std::uint64_t c = counter + (increment_counter ? static_cast<std::uint64_t>(i) : 0);
         lo[i] = static_cast<std::uint32_t>(c);
@@ -80,6 +84,7 @@ void hash4(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
             _mm_set1_epi32(static_cast<int>(kIv[2])), _mm_set1_epi32(static_cast<int>(kIv[3])),
             counter_lo, counter_hi, block_len, _mm_set1_epi32(f),
         };
+#pragma GCC unroll 7
         for (const auto& s : kSchedule.s) {
             g(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
             g(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
@@ -90,11 +95,13 @@ void hash4(const std::uint8_t* const* inputs, std::size_t blocks, const std::uin
             g(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
             g(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
         }
+#pragma GCC unroll 16
         for (int i = 0; i < 8; ++i) h[i] = xor_(v[i], v[i + 8]);
     }
     // Words 0-3 and 4-7 of the four chaining values.
     transpose4(h);
     transpose4(h + 4);
+#pragma GCC unroll 16
     for (int i = 0; i < 4; ++i) {
         _mm_storeu_si128(reinterpret_cast<V*>(out + 32 * i), h[i]);
         _mm_storeu_si128(reinterpret_cast<V*>(out + 32 * i + 16), h[4 + i]);
@@ -113,8 +120,7 @@ void hash_many_sse41(const std::uint8_t* const* inputs, std::size_t num_inputs, 
         out += 4 * 32;
         if (increment_counter) counter += 4;
     }
-    hash_many_portable(inputs, num_inputs, blocks, key, counter, increment_counter, flags, flags_start, flags_end,
-                       out);
+    hash_many_portable(inputs, num_inputs, blocks, key, counter, increment_counter, flags, flags_start, flags_end, out);
 }
 
 }  // namespace lf::format::blake3_internal

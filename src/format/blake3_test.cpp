@@ -18,7 +18,7 @@ Bytes pattern(std::size_t n) {
 
 std::vector<Blake3Backend> supported_backends() {
     std::vector<Blake3Backend> out;
-    for (auto b : {Blake3Backend::Portable, Blake3Backend::Sse41, Blake3Backend::Avx2}) {
+    for (auto b : {Blake3Backend::Portable, Blake3Backend::Sse41, Blake3Backend::Avx2, Blake3Backend::Avx512}) {
         if (blake3_backend_supported(b)) out.push_back(b);
     }
     return out;
@@ -74,8 +74,8 @@ TEST(Blake3, SubtreeSplitsAgreeAcrossBackendsAndThreads) {
     std::mt19937_64 rng(7);
     Bytes data((1u << 22) + 3 * 1024 + 1);
     for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-    for (std::size_t len : {std::size_t{262144}, std::size_t{262145}, std::size_t{1048576}, std::size_t{1048576 + 1024},
-                            data.size()}) {
+    for (std::size_t len :
+         {std::size_t{262144}, std::size_t{262145}, std::size_t{1048576}, std::size_t{1048576 + 1024}, data.size()}) {
         const ByteView view(data.data(), len);
         const auto reference = blake3_with(view, Blake3Backend::Portable, false);
         for (Blake3Backend backend : supported_backends()) {

@@ -26,7 +26,9 @@ FormatError ContentFetcher::budget_error() const {
 
 std::expected<SharedBytes, FormatError> ContentFetcher::fetch_tile(std::string_view hash,
                                                                    std::uint64_t expected_size) {
-    if (!is_content_hash(hash)) return std::unexpected(FormatError::corrupt(fmt::format("invalid tile hash `{}`", hash)));
+    if (!is_content_hash(hash)) {
+        return std::unexpected(FormatError::corrupt(fmt::format("invalid tile hash `{}`", hash)));
+    }
     if (auto charged = charge_expanded_bytes(expected_size); !charged) return std::unexpected(charged.error());
     try {
         std::string key(hash);

@@ -114,7 +114,8 @@ std::expected<void, IoError> SystemFileOps::rename(const fs::path& from, const f
     struct stat st {};
     if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         const bool no_write_bits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-        const bool denied = ::faccessat(AT_FDCWD, to.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+        const bool denied =
+            ::faccessat(AT_FDCWD, to.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
         if (no_write_bits || denied) return std::unexpected(IoError::from_errno(EACCES));
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return errno_error();
@@ -213,8 +214,9 @@ std::expected<void, IoError> safe_write_file(FileOps& ops, std::uint64_t first_d
         (void)ops.remove(temp);
         std::string text;
         if (cause.kind == IoErrorKind::CrossesDevices) {
-            text = fmt::format("cannot save {}: the temporary file is on a different volume than the destination ({}); {}",
-                               shown, cause.text, kUnchanged);
+            text = fmt::format(
+                "cannot save {}: the temporary file is on a different volume than the destination ({}); {}", shown,
+                cause.text, kUnchanged);
         } else if (cause.kind == IoErrorKind::PermissionDenied) {
             text = fmt::format("cannot save {}: the file is locked or read-only ({}); {}", shown, cause.text,
                                kUnchanged);

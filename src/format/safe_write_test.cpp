@@ -124,7 +124,8 @@ TEST(SafeWrite, PathAndFolderFailures) {
 
     write_file(dir.path / "plain", "a file, not a folder");
     r = safe_write_file(dir.path / "plain" / "inner" / "f.txt", view("x"));
-    EXPECT_EQ(error_text(r), fmt::format("cannot create the folder {}: Not a directory", (dir.path / "plain" / "inner").string()));
+    EXPECT_EQ(error_text(r),
+              fmt::format("cannot create the folder {}: Not a directory", (dir.path / "plain" / "inner").string()));
 
     // Eight temporary names in a row already taken.
     const std::string probe = temp_file_name("f");
@@ -226,7 +227,9 @@ TEST(SafeWrite, FaultAtEachStepLeavesTheOldFileIntact) {
             EXPECT_EQ(read_file(target), new_content) << c.what;
         } else {
             std::string expected = "cannot save " + target.string() + ": " + c.expected;
-            if (auto at = expected.find("{folder}"); at != std::string::npos) expected.replace(at, 8, dir.path.string());
+            if (auto at = expected.find("{folder}"); at != std::string::npos) {
+                expected.replace(at, 8, dir.path.string());
+            }
             EXPECT_EQ(error_text(r), expected) << c.what;
             EXPECT_EQ(r.error().os_code, c.err) << c.what;
             EXPECT_EQ(read_file(target), old_content) << c.what;
@@ -244,8 +247,9 @@ TEST(SafeWrite, ReadOnlyDestinationIsRefusedAfterRetries) {
     ::chmod(target.c_str(), 0444);
     FaultyOps counting;
     const auto r = safe_write_file(counting, 1, 7, target, view("overwrite"));
-    EXPECT_EQ(error_text(r), "cannot save " + target.string() +
-                                 ": the file is locked or read-only (Permission denied); the original file was not changed");
+    EXPECT_EQ(error_text(r),
+              "cannot save " + target.string() +
+                  ": the file is locked or read-only (Permission denied); the original file was not changed");
     EXPECT_EQ(counting.renames, 8);
     EXPECT_EQ(read_file(target), "keep me");
     EXPECT_TRUE(temp_files(dir.path).empty());

@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 struct TempDir {
     fs::path path;
@@ -118,7 +120,8 @@ TEST(ZipPeers, ReadsArchivesMadeByZip) {
     }
     const Bytes deflated_bytes = read_file(deflated);
     bool saw_deflate = false;
-    for (const ZipEntry& e : zip_open_archive(deflated_bytes)->entries()) saw_deflate |= e.method == 8;
+    const auto deflated_archive = zip_open_archive(deflated_bytes);
+    for (const ZipEntry& e : deflated_archive->entries()) saw_deflate |= e.method == 8;
     EXPECT_TRUE(saw_deflate);
 
     const Bytes streamed_bytes = read_file(streamed);
@@ -130,7 +133,8 @@ TEST(ZipPeers, ReadsArchivesMadeByZip) {
     EXPECT_EQ(std::string(streamed_entry->begin(), streamed_entry->end()), text);
 
     const Bytes encrypted_bytes = read_file(encrypted);
-    EXPECT_EQ(zip_open_archive(encrypted_bytes).error().message(), "unsupported .brloom feature: encrypted zip entries");
+    EXPECT_EQ(zip_open_archive(encrypted_bytes).error().message(),
+              "unsupported .brloom feature: encrypted zip entries");
 }
 
 }  // namespace

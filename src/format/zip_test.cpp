@@ -280,7 +280,8 @@ TEST(ZipWriter, EntryLimitKeepsTheWriterIntact) {
     for (int i = 0; i < 65535; ++i) ASSERT_TRUE(zip_write_entry(w, "e", {}));
     auto refused = zip_write_entry(w, "one too many", view("x"));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(), "unsupported .brloom feature: more than 65535 zip entries (ZIP64 not supported)");
+    EXPECT_EQ(refused.error().message(),
+              "unsupported .brloom feature: more than 65535 zip entries (ZIP64 not supported)");
     auto archive = zip_finish_archive(std::move(w));
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->size(), 65535u * (30 + 1 + 46 + 1) + 22);

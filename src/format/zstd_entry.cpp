@@ -117,7 +117,8 @@ std::expected<Bytes, FormatError> decode_zstd_bounded(ByteView compressed, std::
     if (const std::size_t rc = check_frames(compressed)) return std::unexpected(zstd_error(entry_name, rc));
     ZSTD_DCtx* dctx = thread_dctx();
     const std::uint64_t cap = max_bytes + 1;
-    Bytes out(static_cast<std::size_t>(std::min<std::uint64_t>(cap, std::max<std::uint64_t>(65536, compressed.size() * 4))));
+    const std::uint64_t first = std::min<std::uint64_t>(cap, std::max<std::uint64_t>(65536, compressed.size() * 4));
+    Bytes out(static_cast<std::size_t>(first));
     ZSTD_inBuffer in{compressed.data(), compressed.size(), 0};
     std::size_t pos = 0;
     for (;;) {

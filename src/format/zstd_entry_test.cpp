@@ -51,7 +51,8 @@ TEST(ZstdEntry, ZstdToolReadsOurFrames) {
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
     FILE* p = popen((std::string("zstd -q -d -c ") + path).c_str(), "r");
     Bytes out(raw.size() + 16);
     const std::size_t n = std::fread(out.data(), 1, out.size(), p);
@@ -79,14 +80,16 @@ TEST(ZstdEntry, ExactDecodingFailures) {
 
     Bytes flipped = frame;
     flipped[flipped.size() / 2] ^= 0x55;
-    EXPECT_NE(error_of(decode_zstd_exact(flipped, n, e)).find("corrupt .brloom bundle: tiles/x.zst: zstd: "), std::string::npos);
+    EXPECT_NE(error_of(decode_zstd_exact(flipped, n, e)).find("corrupt .brloom bundle: tiles/x.zst: zstd: "),
+              std::string::npos);
     Bytes bad_checksum = frame;
     bad_checksum.back() ^= 1;
     EXPECT_EQ(error_of(decode_zstd_exact(bad_checksum, n, e)),
               "corrupt .brloom bundle: tiles/x.zst: zstd: Restored data doesn't match checksum");
     const Bytes cut(frame.begin(), frame.end() - 10);
     EXPECT_NE(error_of(decode_zstd_exact(cut, n, e)).find(": zstd: "), std::string::npos);
-    EXPECT_EQ(error_of(decode_zstd_exact(Bytes{}, 0, e)), "corrupt .brloom bundle: tiles/x.zst: zstd: Src size is incorrect");
+    EXPECT_EQ(error_of(decode_zstd_exact(Bytes{}, 0, e)),
+              "corrupt .brloom bundle: tiles/x.zst: zstd: Src size is incorrect");
     EXPECT_EQ(error_of(decode_zstd_exact(Bytes{1, 2, 3, 4, 5, 6}, 0, e)),
               "corrupt .brloom bundle: tiles/x.zst: zstd: Unknown frame descriptor");
 
