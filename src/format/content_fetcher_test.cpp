@@ -191,6 +191,9 @@ int fetch_with_little_memory(const Bundle& bundle, const std::string& hash) {
 }
 
 TEST(ContentFetcherDeathTest, AllocationFailureIsTheLimitError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer's shadow memory";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Content blob = content(Bytes(128u << 20, 0));
     Bundle bundle({{blob_entry_name(blob.hash), compress_entry(blob.raw)}});

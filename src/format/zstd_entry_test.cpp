@@ -133,6 +133,9 @@ int decode_with_little_memory(const Bytes& frame, const Bytes& raw) {
 }
 
 TEST(ZstdEntryDeathTest, ExactDecodingAllocatesOnlyTheTile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer's shadow memory";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Bytes raw = noisy_tile(4);
     const Bytes frame = with_window_byte(compress_entry(raw), (16 << 3) | 4);
