@@ -167,6 +167,10 @@ std::expected<Bytes, FormatError> zip_entry_read(const ZipArchive& archive, cons
                                                    static_cast<std::size_t>(entry.compressed_size));
     Bytes out;
     if (entry.method == 0) {
+        // Two sizes that differ fail below anyway; do not copy such an entry first.
+        if (entry.compressed_size != entry.uncompressed_size) {
+            return std::unexpected(corrupt(fmt::format("zip entry `{}` has wrong size", entry.name)));
+        }
         out.assign(input.begin(), input.end());
     } else if (entry.method == 8) {
         out.reserve(static_cast<std::size_t>(entry.uncompressed_size));
