@@ -1,0 +1,76 @@
+#pragma once
+// Commands: every operation of the editor is a dotted identifier with JSON
+// parameters and a JSON result or a CommandError.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lf::engine {
+
+class Engine;
+
+using Json = nlohmann::json;
+
+// The one error type of run operations, run_command_direct and Engine::execute.
+struct CommandError {
+    struct UnknownCommand { std::string id; };
+    struct NotAvailable { std::string cmd; std::string why; };
+    struct InvalidParams { std::string cmd; std::string msg; };
+    struct NoActiveDocument {};
+    struct NoSuchLayer { std::uint64_t id; };
+    struct Failed { std::string message; };
+    struct Cancelled {};
+
+    std::variant<UnknownCommand, NotAvailable, InvalidParams, NoActiveDocument, NoSuchLayer, Failed, Cancelled> kind;
+
+    static CommandError unknown_command(std::string id) { return {UnknownCommand{std::move(id)}}; }
+    static CommandError not_available(std::string cmd, std::string why) { return {NotAvailable{std::move(cmd), std::move(why)}}; }
+    static CommandError invalid_params(std::string cmd, std::string msg) { return {InvalidParams{std::move(cmd), std::move(msg)}}; }
+    static CommandError no_active_document() { return {NoActiveDocument{}}; }
+    static CommandError no_such_layer(std::uint64_t id) { return {NoSuchLayer{id}}; }
+    static CommandError failed(std::string message) { return {Failed{std::move(message)}}; }
+    static CommandError cancelled() { return {Cancelled{}}; }
+
+    // The display text: "unknown command `x`", "command `x` is not available
+    // right now: why", "invalid parameters for `x`: msg", "no active document",
+    // "no such layer LayerId(7)", the message alone, "cancelled".
+    std::string message() const;
+};
+
+// The run's JSON value (null when it has nothing to report) or an error.
+using CommandResult = std::expected<Json, CommandError>;
+
+// Availability: success, or a short English message saying why not. Never
+// changes anything.
+using PreconditionFn = std::expected<void, std::string> (*)(const Engine& engine);
+
+// The command's body. `params` is an object, or null when the caller passed none.
+using RunFn = CommandResult (*)(Engine& engine, const Json& params);
+
+struct CommandDescriptor {
+    std::string_view id;
+    std::string_view title;                  // ends in "…" when the command opens a dialog
+    std::vector<std::string_view> menu_path; // outermost first; empty when in no menu
+    std::string_view params_schema;          // documentation only, never parsed
+    PreconditionFn precondition = nullptr;
+    RunFn run = nullptr;
+    std::optional<std::string_view> shortcut; // "Cmd+Alt+Shift+E", "Shift+F5", "X"
+    bool changes_document = false;
+};
+
+// The precondition of commands whose family is not built yet: refuses with
+// "not implemented yet", so running one answers "command `{id}` is not
+// available right now: not implemented yet". Never fakes a result.
+std::expected<void, std::string> not_implemented_yet(const Engine& engine);
+// The run operation paired with not_implemented_yet; unreachable through
+// execute (the precondition refuses first), it answers the same refusal.
+CommandResult run_not_implemented(Engine& engine, const Json& params);
+
+}  // namespace lf::engine
