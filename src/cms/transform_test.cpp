@@ -627,3 +627,243 @@ TEST(TransformApply, CollectRowsOfEachSampleType) {
 
 }  // namespace
 }  // namespace lf::cms
+
+// --- the built-in profiles, written to bytes and opened in LittleCMS ---------
+
+namespace lf::cms {
+namespace {
+
+const Profile& builtin(const char* key) { return *Profile::builtin(key); }
+
+TEST(TransformBuiltinPeer, RgbAndLabMatchLittleCms) {
+    for (const char* key : {"display-p3", "adobe-rgb-compat", "rec2020", "prophoto-compat"}) {
+        const auto src = *builtin("srgb").icc_bytes();
+        const auto dst = *builtin(key).icc_bytes();
+        const PeerDiff d = compare_rgb_to_rgb(builtin("srgb"), builtin(key), src, dst);
+        std::printf("built-in sRGB -> %s: max |ours - lcms| f32 %.3g, 8-bit %.3f/255\n", key, d.f32, d.u8);
+        EXPECT_LT(d.f32, 1e-4) << key;
+        EXPECT_LT(d.u8, 1.0) << key;
+    }
+    // Lab D50: our identity Lab profile in LittleCMS on both sides.
+    const ColorTransform ours = make(builtin("srgb"), builtin("lab-d50"));
+    cmsHPROFILE a = peer::open(builtin("srgb")), b = peer::open(builtin("lab-d50"));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM ref = cmsCreateTransform(a, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM through = cmsCreateTransform(a, TYPE_RGB_FLT, b, TYPE_Lab_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    ASSERT_NE(through, nullptr);
+    const auto in = rgb_grid(18);
+    const std::size_t n = in.size() / 3;
+    std::vector<cmsCIELab> want(n);
+    std::vector<float> got(in.size()), via(in.size());
+    cmsDoTransform(ref, in.data(), want.data(), static_cast<cmsUInt32Number>(n));
+    cmsDoTransform(through, in.data(), via.data(), static_cast<cmsUInt32Number>(n));
+    ours.apply(in, 3, got, 3, false);
+    double worst = 0, worst_via = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const cmsCIELab l{got[3 * i] * 100.0, got[3 * i + 1] * 255.0 - 128.0, got[3 * i + 2] * 255.0 - 128.0};
+        const cmsCIELab v{via[3 * i], via[3 * i + 1], via[3 * i + 2]};
+        worst = std::max(worst, peer::delta_e(l, want[i]));
+        worst_via = std::max(worst_via, peer::delta_e(v, want[i]));
+    }
+    std::printf("built-in sRGB -> Lab D50: max dE76 %.4f (LittleCMS through our Lab profile: %.4f)\n", worst, worst_via);
+    EXPECT_LT(worst, 0.01);
+    EXPECT_LT(worst_via, 0.01);
+    cmsDeleteTransform(ref);
+    cmsDeleteTransform(through);
+    for (auto h : {a, b, lab}) cmsCloseProfile(h);
+}
+
+// LittleCMS's own reading of a lut16 profile's tables, evaluated by LittleCMS
+// with the same (tetrahedral) interpolation we use, around its PCS conversions:
+// Lab in the legacy 16-bit encoding.
+struct TableChain {
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE rgb;
+    cmsHTRANSFORM rgb_to_lab, lab_to_rgb;
+    const cmsPipeline* btoa;
+    const cmsPipeline* atob;
+
+    TableChain(cmsHPROFILE srgb, cmsHPROFILE cmyk) : rgb(srgb) {
+        rgb_to_lab = cmsCreateTransform(srgb, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                        cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        lab_to_rgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                        cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+        btoa = static_cast<const cmsPipeline*>(cmsReadTag(cmyk, cmsSigBToA1Tag));
+        atob = static_cast<const cmsPipeline*>(cmsReadTag(cmyk, cmsSigAToB1Tag));
+    }
+    ~TableChain() {
+        cmsDeleteTransform(rgb_to_lab);
+        cmsDeleteTransform(lab_to_rgb);
+        cmsCloseProfile(lab);
+    }
+    void to_device(cmsCIELab lab_value, float* cmyk) const {
+        cmsUInt16Number enc[3];
+        cmsFloat2LabEncodedV2(enc, &lab_value);
+        const float e[3] = {enc[0] / 65535.0f, enc[1] / 65535.0f, enc[2] / 65535.0f};
+        cmsPipelineEvalFloat(e, cmyk, btoa);
+    }
+    cmsCIELab to_lab(const float* cmyk) const {
+        float pcs[3];
+        cmsPipelineEvalFloat(cmyk, pcs, atob);
+        const cmsUInt16Number enc[3] = {static_cast<cmsUInt16Number>(std::lround(pcs[0] * 65535)),
+                                        static_cast<cmsUInt16Number>(std::lround(pcs[1] * 65535)),
+                                        static_cast<cmsUInt16Number>(std::lround(pcs[2] * 65535))};
+        cmsCIELab out;
+        cmsLabEncoded2FloatV2(&out, enc);
+        return out;
+    }
+    // Black-point luminance as detected from Lab (0, 0, 0) through the tables.
+    double black_y() const {
+        float dev[4];
+        to_device(cmsCIELab{0, 0, 0}, dev);
+        const cmsCIELab l = to_lab(dev);
+        cmsCIEXYZ x;
+        cmsLab2XYZ(cmsD50_XYZ(), &x, &l);
+        return x.Y;
+    }
+};
+
+// sRGB -> coated CMYK -> sRGB with our coated CMYK opened in LittleCMS.
+TEST(TransformBuiltinPeer, CoatedCmykRoundTripMatchesLittleCms) {
+    const Profile& srgb = builtin("srgb");
+    const Profile& cmyk = builtin("coated-cmyk");
+    cmsHPROFILE s = peer::open(srgb), c = peer::open(cmyk);
+    ASSERT_NE(c, nullptr);
+    const TableChain chain(s, c);
+    const auto in = rgb_grid(16);
+    const std::size_t n = in.size() / 3;
+
+    // 1. Relative colorimetric, no compensation, against LittleCMS evaluating
+    //    the profile's tables with our interpolation: tight.
+    {
+        const std::uint32_t flags = make_transform_flags(RenderingIntent::RelativeColorimetric, false);
+        const ColorTransform to = make(srgb, cmyk, flags), back = make(cmyk, srgb, flags);
+        std::vector<float> cm(n * 4), rgb(n * 3);
+        to.apply(in, 3, cm, 4, false);
+        back.apply(cm, 4, rgb, 3, false);
+        double ink = 0, worst = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            cmsCIELab lab;
+            cmsDoTransform(chain.rgb_to_lab, &in[3 * i], &lab, 1);
+            float dev[4], back_rgb[3];
+            chain.to_device(lab, dev);
+            const cmsCIELab printed = chain.to_lab(dev);
+            cmsDoTransform(chain.lab_to_rgb, &printed, back_rgb, 1);
+            for (int k = 0; k < 4; ++k) ink = std::max(ink, double(std::fabs(cm[4 * i + k] - dev[k])));
+            cmsCIELab a, b;
+            cmsDoTransform(chain.rgb_to_lab, back_rgb, &a, 1);
+            cmsDoTransform(chain.rgb_to_lab, &rgb[3 * i], &b, 1);
+            worst = std::max(worst, peer::delta_e(a, b));
+        }
+        std::printf("built-in sRGB -> coated CMYK -> sRGB vs LittleCMS on the same tables: max ink diff %.5f, "
+                    "max dE76 %.4f\n", ink, worst);
+        EXPECT_LT(ink, 5e-4);
+        EXPECT_LT(worst, 0.05);
+    }
+
+    // 2. Against LittleCMS's own transforms, which interpolate the Lab-indexed
+    //    BToA tables trilinearly (it changes them so on reading): the tables
+    //    hold grey-component replacement and ink-limit kinks, so dark colours
+    //    separate differently while the printed colour stays close.
+    struct Case {
+        RenderingIntent intent;
+        bool bpc;
+    };
+    // LittleCMS forces black-point compensation for version 4 perceptual
+    // tables, so perceptual is compared with compensation on; with relative
+    // colorimetric LittleCMS finds the destination black by another method, so
+    // that intent is compared without.
+    const Case cases[] = {{RenderingIntent::RelativeColorimetric, false}, {RenderingIntent::Perceptual, true}};
+    for (const Case& k : cases) {
+        const std::uint32_t flags = make_transform_flags(k.intent, k.bpc);
+        const ColorTransform to = make(srgb, cmyk, flags), back = make(cmyk, srgb, flags);
+        const cmsUInt32Number f = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE | (k.bpc ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0);
+        const auto li = static_cast<cmsUInt32Number>(k.intent);
+        cmsHTRANSFORM rt = cmsCreateTransform(s, TYPE_RGB_FLT, c, TYPE_CMYK_FLT, li, f);
+        cmsHTRANSFORM rb = cmsCreateTransform(c, TYPE_CMYK_FLT, s, TYPE_RGB_FLT, li, f);
+        std::vector<float> cm_ref(n * 4), cm(n * 4), rgb_ref(n * 3), rgb(n * 3);
+        cmsDoTransform(rt, in.data(), cm_ref.data(), static_cast<cmsUInt32Number>(n));
+        cmsDoTransform(rb, cm_ref.data(), rgb_ref.data(), static_cast<cmsUInt32Number>(n));
+        to.apply(in, 3, cm, 4, false);
+        back.apply(cm, 4, rgb, 3, false);
+        std::vector<double> de(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            float a[3], b[3];
+            for (int q = 0; q < 3; ++q) {
+                a[q] = std::clamp(rgb_ref[3 * i + q], 0.0f, 1.0f);
+                b[q] = std::clamp(rgb[3 * i + q], 0.0f, 1.0f);
+            }
+            cmsCIELab la, lb;
+            cmsDoTransform(chain.rgb_to_lab, a, &la, 1);
+            cmsDoTransform(chain.rgb_to_lab, b, &lb, 1);
+            de[i] = peer::delta_e(la, lb);
+        }
+        std::sort(de.begin(), de.end());
+        double mean = 0;
+        for (double d : de) mean += d / static_cast<double>(n);
+        const double p99 = de[n * 99 / 100];
+        std::printf("built-in sRGB -> coated CMYK -> sRGB vs LittleCMS transforms, intent %d, bpc %d: dE76 mean %.3f, "
+                    "99th percentile %.3f, max %.3f\n", int(k.intent), int(k.bpc), mean, p99, de.back());
+        EXPECT_LT(mean, 0.5);
+        EXPECT_LT(p99, 2.0);
+        EXPECT_LT(de.back(), 4.0);
+        cmsDeleteTransform(rt);
+        cmsDeleteTransform(rb);
+    }
+    for (auto h : {s, c}) cmsCloseProfile(h);
+}
+
+// The lattice of the default sRGB -> coated CMYK transform (relative
+// colorimetric with black-point compensation), node by node, against
+// LittleCMS evaluating the same chain: its sRGB -> XYZ, the compensation from
+// the black found through the profile's tables, its Lab encoding and the
+// colorimetric table.
+TEST(TransformBuiltinPeer, CoatedCmykLatticeNodes) {
+    const Profile& srgb = builtin("srgb");
+    const Profile& cmyk = builtin("coated-cmyk");
+    const ColorTransform t = make(srgb, cmyk);  // 0x10101
+    const auto& lattice = std::get<ColorTransform::Lattice>(t.kernel()).table;
+    ASSERT_EQ(lattice.grid(), (std::vector<std::size_t>{33, 33, 33}));
+    cmsHPROFILE s = peer::open(srgb), c = peer::open(cmyk);
+    const TableChain chain(s, c);
+    const double bd = *detect_black_point(cmyk, RenderingIntent::RelativeColorimetric);
+    std::printf("coated CMYK black point Y: ours %.6f, through LittleCMS's reading of the tables %.6f\n", bd,
+                chain.black_y());
+    EXPECT_NEAR(bd, chain.black_y(), 1e-4);
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM to_xyz = cmsCreateTransform(s, TYPE_RGB_FLT, xyz, TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    double worst = 0;
+    for (std::size_t r = 0; r < 33; r += 4) {
+        for (std::size_t g = 0; g < 33; g += 4) {
+            for (std::size_t b = 0; b < 33; b += 4) {
+                const float in[3] = {r / 32.0f, g / 32.0f, b / 32.0f};
+                cmsCIEXYZ x;
+                cmsDoTransform(to_xyz, in, &x, 1);
+                x.X = x.X * (1 - bd) + kD50X * bd;  // black 0 -> bd, white kept
+                x.Y = x.Y * (1 - bd) + bd;
+                x.Z = x.Z * (1 - bd) + kD50Z * bd;
+                cmsCIELab lab;
+                cmsXYZ2Lab(cmsD50_XYZ(), &lab, &x);
+                float want[4];
+                chain.to_device(lab, want);
+                const float* node = &lattice.data()[r * lattice.strides()[0] + g * lattice.strides()[1] + b * 4];
+                if (r == 32 && g == 32 && b == 32) continue;  // the white node is pinned (below)
+                for (int k = 0; k < 4; ++k) worst = std::max(worst, double(std::fabs(node[k] - want[k])));
+            }
+        }
+    }
+    std::printf("built-in sRGB -> coated CMYK lattice nodes: max ink diff against LittleCMS %.5f\n", worst);
+    EXPECT_LT(worst, 5e-4);
+    // The white node holds exactly no ink; black is the darkest separation.
+    const float* white = &lattice.data()[32 * lattice.strides()[0] + 32 * lattice.strides()[1] + 32 * 4];
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(white[k], 0.0f);
+    EXPECT_GT(lattice.data()[3], 0.9f);
+    cmsDeleteTransform(to_xyz);
+    for (auto h : {s, c, xyz}) cmsCloseProfile(h);
+}
+
+}  // namespace
+}  // namespace lf::cms
