@@ -32,6 +32,11 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
     return a.get() == b.get();
 }
 
+bool lf_json_read(core::Tag<JsonValue>, const nlohmann::json& v, JsonValue& out, records::ReadContext&) {
+    out = JsonValue(v);
+    return true;
+}
+
 void lf_describe(std::string& out, const JsonValue& v) {
     out += "Json(";
     out += v.dump();

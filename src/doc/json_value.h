@@ -12,6 +12,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/reflect.h"
+
+namespace lf::records {
+struct ReadContext;
+}
+
 namespace lf::doc {
 
 class JsonValue {
@@ -41,5 +47,13 @@ private:
 
 // "Json(<compact text>)".
 void lf_describe(std::string& out, const JsonValue& v);
+
+// Records reading and writing (records/read.h, records/write.h): any JSON
+// value, held unchanged.
+bool lf_json_read(core::Tag<JsonValue>, const nlohmann::json& v, JsonValue& out, records::ReadContext& ctx);
+template <class Sink>
+void lf_json_write(core::Tag<JsonValue>, Sink& w, const JsonValue& v) {
+    w.json(v.get());
+}
 
 }  // namespace lf::doc

@@ -141,7 +141,19 @@ struct CharacterStyleDef {
 LF_REFLECT(CharacterStyleDef, id, name, attrs)
 
 inline constexpr std::string_view kBasicParagraphName = "Basic Paragraph";
+// The character-style name that stands for "no character style".
+inline constexpr std::string_view kNoCharacterStyleName = "None";
 
+enum class StyleKind : std::uint8_t { Paragraph, Character };
+
+// The document's style sheet. A concrete style is the record's defaults with
+// attribute objects applied one after another, later ones winning key by key:
+// paragraph styles take the basic style's para_attrs, then the named
+// paragraph style's; character styles take the basic style's char_attrs, the
+// paragraph style's char_attrs, then the character style's attrs. A failing
+// application is skipped whole. Paragraph id 0 is the basic style; look-ups
+// take the first entry with a matching id; missing ids resolve as if none was
+// given.
 struct TextStyles {
     std::vector<CharacterStyleDef> character;
     std::vector<ParagraphStyleDef> paragraph;
@@ -149,6 +161,33 @@ struct TextStyles {
     ParagraphStyleDef basic{0, std::string(kBasicParagraphName), JsonValue::object(), JsonValue::object()};
     // Raw PSD style-sheet data, carried unchanged.
     std::optional<JsonValue> psd_raw;
+
+    const ParagraphStyleDef* find_paragraph(std::uint32_t id) const;
+    const CharacterStyleDef* find_character(std::uint32_t id) const;
+
+    // The link is the id when it is not 0 and names a paragraph style.
+    ParagraphStyle resolve_paragraph_style(std::optional<std::uint32_t> paragraph_id) const;
+    // The link is the character id when that style exists.
+    CharStyle resolve_char_style(std::optional<std::uint32_t> paragraph_id, std::optional<std::uint32_t> character_id,
+                                 std::string_view default_family) const;
+    // The attributes of `style` that differ from (or are missing in) the style
+    // its own link and `paragraph_id` resolve to: what the text sets directly.
+    // A JSON object in ascending key order.
+    nlohmann::json char_overrides(const CharStyle& style, std::optional<std::uint32_t> paragraph_id,
+                                  std::string_view default_family) const;
+    nlohmann::json paragraph_overrides(const ParagraphStyle& style) const;
+    // Carries a style from `old_sheet` to `new_sheet`, keeping what the text overrides.
+    static CharStyle rebase_char_style(const TextStyles& new_sheet, const TextStyles& old_sheet, const CharStyle& style,
+                                       std::optional<std::uint32_t> old_paragraph_id,
+                                       std::optional<std::uint32_t> new_paragraph_id,
+                                       std::optional<std::uint32_t> new_character_id, std::string_view default_family);
+    static ParagraphStyle rebase_paragraph_style(const TextStyles& new_sheet, const TextStyles& old_sheet,
+                                                 const ParagraphStyle& style,
+                                                 std::optional<std::uint32_t> new_paragraph_id);
+    // The base, a space and the first n = 1, 2, ... that is neither the
+    // reserved name ("Basic Paragraph", "None") nor the name of a style of the list.
+    std::string unique_style_name(StyleKind kind, std::string_view base) const;
+
     bool operator==(const TextStyles&) const = default;
 };
 LF_REFLECT(TextStyles, character, paragraph, basic, psd_raw)

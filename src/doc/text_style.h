@@ -3,16 +3,37 @@
 // record applies no range limits of its own; commands that set the values do.
 // Both end with an optional link to the named style of the document's style
 // sheet they were resolved from.
+//
+// JSON form (stored text records, type command results, style-sheet attribute
+// objects): an object keyed by field name, every field written (absent
+// optionals as null) except an absent `style_sheet`, floats widened exactly to
+// doubles and null when not finite. Read from an object (missing keys take
+// defaults, unknown keys are skipped) or from an array of the values in field
+// order; enumerations by variant name or as a one-key object whose value is
+// null. Failures carry the JSON reader's messages.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <expected>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include "color/color.h"
 #include "core/reflect.h"
+#include "records/record.h"
 
 namespace lf::doc {
+
+// A style that cannot be read or merged: the display text is the reader's
+// message or the merge's own ("unknown style attribute x").
+struct StyleError {
+    std::string text;
+    std::string message() const { return text; }
+    bool operator==(const StyleError&) const = default;
+};
 
 enum class KerningMode : std::uint8_t { Metrics, Optical, Off };
 LF_ENUM(KerningMode, Metrics, Optical, Off)
@@ -81,6 +102,9 @@ struct CharStyle {
         s.font_family = std::move(family);
         return s;
     }
+    // The JSON object form (never fails).
+    nlohmann::json serialize() const;
+    static std::expected<CharStyle, StyleError> deserialize(const nlohmann::json& value);
     bool operator==(const CharStyle&) const = default;
 };
 LF_REFLECT(CharStyle, font_family, font_style, postscript_name, weight, italic, size_pt, color, tracking, leading_pt,
@@ -113,9 +137,34 @@ struct ParagraphStyle {
     bool every_line_composer = true;
     // Id of the paragraph style of the style sheet this was resolved from.
     std::optional<std::uint32_t> style_sheet;
+
+    // The JSON object form (never fails).
+    nlohmann::json serialize() const;
+    static std::expected<ParagraphStyle, StyleError> deserialize(const nlohmann::json& value);
     bool operator==(const ParagraphStyle&) const = default;
 };
 LF_REFLECT(ParagraphStyle, align, first_line_indent_pt, start_indent_pt, end_indent_pt, space_before_pt,
            space_after_pt, auto_leading, direction, hyphenate, every_line_composer, style_sheet)
+
+// Every key may be left out (or left off the end of the array form); an absent
+// style link is not written.
+LF_RECORD_JSON(CharStyle, all_defaulted(), field(&Self::style_sheet).skip_if_none())
+LF_RECORD_JSON(ParagraphStyle, all_defaulted(), field(&Self::style_sheet).skip_if_none())
+
+// ---- attribute objects of the style sheet ---------------------------------------
+
+// The style's JSON form without "style_sheet": the attributes a style sets.
+nlohmann::json style_attributes(const CharStyle& style);
+nlohmann::json style_attributes(const ParagraphStyle& style);
+
+// A new record: `base` written to its JSON form, each entry of `overrides`
+// (ascending key order, "style_sheet" skipped) replacing the value of the same
+// key, and the result read back. A key the form does not have fails with
+// "unknown style attribute {key}" (the smallest such key) before anything is
+// read; bad values fail with the reader's message. Empty overrides give `base`
+// written and read back. The base's style link passes through unchanged.
+std::expected<CharStyle, StyleError> apply_style_overrides(const CharStyle& base, const nlohmann::json& overrides);
+std::expected<ParagraphStyle, StyleError> apply_style_overrides(const ParagraphStyle& base,
+                                                                const nlohmann::json& overrides);
 
 }  // namespace lf::doc
