@@ -478,8 +478,8 @@ std::string decode_text_element(std::span<const std::uint8_t> element) {
             const std::uint64_t last = std::min<std::uint64_t>(n, 256);
             for (std::uint64_t i = 1; i < last; ++i) {
                 const std::uint64_t at = 16 + i * rec;
-                // The record's offset field must lie within the element.
-                if (at + 28 > size) break;
+                // The record's offset field (its bytes 8..11) must lie within the element.
+                if (at + 12 > size) break;
                 if (element[at] == 'e' && element[at + 1] == 'n') {
                     chosen = at;
                     break;

@@ -230,6 +230,10 @@ std::vector<std::uint8_t> mluc(std::vector<std::pair<std::string, std::u16string
 TEST(TextElementTest, ChoosesEnglishAndTrims) {
     EXPECT_EQ(decode_text_element(mluc({{"deDE", u"Farbe"}, {"enUS", u"Colour"}})), "Colour");
     EXPECT_EQ(decode_text_element(mluc({{"frFR", u"Couleur"}})), "Couleur");
+    EXPECT_EQ(decode_text_element(mluc({{"deDE", u"F"}, {"enUS", u"C"}})), "C");   // short strings, 44 bytes
+    auto cut = mluc({{"deDE", u"F"}, {"enUS", u"C"}});
+    testing::put32(cut, 12, 40);   // record 1 would start at 56: its offset field lies outside
+    EXPECT_EQ(decode_text_element(cut), "F");
     EXPECT_EQ(decode_text_element(mluc({{"frFR", u"Couleur"}, {"deDE", u"Farbe"}})), "Couleur");
     EXPECT_EQ(decode_text_element(mluc({{"enGB", u"  padded \t"}, {"enUS", u"second"}})), "padded");
     EXPECT_EQ(decode_text_element(mluc({{"enUS", u"nul\0\0"}})), "nul");
