@@ -4,33 +4,88 @@
 
 #include <tbb/task_arena.h>
 
+#include "cms/builtin.h"
+#include "cms/transform.h"
 #include "color/convert.h"
 #include "core/panic.h"
 
 namespace lf::color {
 
 // ---------------------------------------------------------------------------
-// ICC side. These three builders are where the colour-management engine plugs
-// in: each wraps its ColorTransform (flags 0x10101: relative colorimetric,
-// black-point compensation, exact evaluation) in a PixelTransform. Until they
-// build something, every CMYK conversion uses the closed-form formulas.
+// ICC side: the colour-management engine's transforms (flags 0x10101: relative
+// colorimetric, black-point compensation, exact evaluation) behind the
+// PixelTransform interface, evaluated one pixel at a time.
 // ---------------------------------------------------------------------------
 namespace {
 
+class IccPixelTransform final : public PixelTransform {
+public:
+    explicit IccPixelTransform(cms::ColorTransform t) : t_(std::move(t)) {}
+    void eval_pixel(std::span<const float> in, std::span<float> out) const override {
+        if (in.size() < t_.in_channels()) panic_index(t_.in_channels() - 1, in.size());
+        float v[cms::kMaxPipelineChannels];
+        t_.eval_pixel(in.data(), v);
+        const std::size_t n = std::min(out.size(), t_.out_channels());
+        std::copy_n(v, n, out.begin());
+    }
+
+private:
+    cms::ColorTransform t_;
+};
+
+cms::IccResult<PixelTransformPtr> icc_transform(const cms::Profile& src, const cms::Profile& dst) {
+    auto t = cms::ColorTransform::create(src, dst, cms::kDefaultTransformFlags);
+    if (!t) return std::unexpected(std::move(t.error()));
+    return std::make_shared<const IccPixelTransform>(std::move(*t));
+}
+
+PixelTransformPtr build_default(cms::BuiltinProfile from, cms::BuiltinProfile to) {
+    const auto& src = cms::Profile::builtin(from);
+    const auto& dst = cms::Profile::builtin(to);
+    if (!src || !dst) return nullptr;
+    auto t = icc_transform(*src, *dst);
+    return t ? *t : nullptr;
+}
+
 // Built-in coated CMYK profile to built-in sRGB profile; null when that fails.
-PixelTransformPtr build_default_cmyk_to_srgb() { return nullptr; }
+PixelTransformPtr build_default_cmyk_to_srgb() {
+    return build_default(cms::BuiltinProfile::CoatedCmyk, cms::BuiltinProfile::Srgb);
+}
 
 // Built-in sRGB profile to built-in coated CMYK profile; null when that fails.
-PixelTransformPtr build_default_srgb_to_cmyk() { return nullptr; }
+PixelTransformPtr build_default_srgb_to_cmyk() {
+    return build_default(cms::BuiltinProfile::Srgb, cms::BuiltinProfile::CoatedCmyk);
+}
 
-// A document profile's transforms: parse the bytes; null on a parse error, for
-// a colour space other than CMYK, or for a profile whose fingerprint equals the
-// built-in coated CMYK profile's (the defaults serve it); else build to_srgb
-// (profile to built-in sRGB) and then from_srgb (built-in sRGB to profile),
-// null if either fails.
-CmykTransformsPtr build_profile_transforms(std::span<const std::uint8_t> /*icc*/) { return nullptr; }
+// A document profile's transforms: parse the bytes; nothing (with the reason)
+// on a parse error or for a colour space other than CMYK; nothing without a
+// reason for the built-in coated CMYK profile itself (the defaults serve it);
+// else to_srgb (profile to built-in sRGB) and then from_srgb (built-in sRGB to
+// profile), nothing with the reason if either fails.
+CmykProfileTransforms build_profile_transforms(std::span<const std::uint8_t> icc) {
+    auto profile = cms::Profile::parse(icc);
+    if (!profile) return {nullptr, profile.error().message()};
+    if (profile->color_space != cms::ColorSpace::Cmyk) {
+        return {nullptr, "not a CMYK profile (its colour space is " + profile->color_space.name() + ")"};
+    }
+    const auto& coated = cms::Profile::builtin(cms::BuiltinProfile::CoatedCmyk);
+    const std::uint64_t fingerprint = profile->fingerprint();
+    if (coated && fingerprint == coated->fingerprint()) return {};
+    const auto& srgb = cms::Profile::builtin(cms::BuiltinProfile::Srgb);
+    if (!srgb) return {nullptr, "the built-in sRGB profile is not available"};
+    auto to = icc_transform(*profile, *srgb);
+    if (!to) return {nullptr, to.error().message()};
+    auto from = icc_transform(*srgb, *profile);
+    if (!from) return {nullptr, from.error().message()};
+    return {std::make_shared<const CmykTransforms>(CmykTransforms{std::move(*to), std::move(*from), fingerprint}), {}};
+}
 
 }  // namespace
+
+std::string cmyk_fallback_note(std::string_view failure) {
+    return "The embedded CMYK profile cannot be used (" + std::string(failure) +
+           "); CMYK colours are converted with the built-in coated CMYK profile.";
+}
 
 // ---------------------------------------------------------------------------
 // Per-thread slot
@@ -136,8 +191,8 @@ const PixelTransformPtr& default_srgb_to_cmyk_transform() {
     return t;
 }
 
-CmykTransformsPtr CmykTransformsCache::get(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
-    if (!bytes) return nullptr;
+CmykProfileTransforms CmykTransformsCache::lookup(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+    if (!bytes) return {};
     {
         std::lock_guard lock(mutex_);
         std::erase_if(entries_, [](const Entry& e) { return e.bytes.expired(); });
@@ -146,7 +201,7 @@ CmykTransformsPtr CmykTransformsCache::get(const std::shared_ptr<const std::vect
             if (!e.bytes.owner_before(bytes) && !bytes.owner_before(e.bytes)) return e.value;
         }
     }
-    CmykTransformsPtr value = build_(*bytes);
+    CmykProfileTransforms value = build_profile_ ? build_profile_(*bytes) : CmykProfileTransforms{build_(*bytes), {}};
     {
         std::lock_guard lock(mutex_);
         entries_.push_back({bytes, value});
@@ -160,9 +215,19 @@ std::size_t CmykTransformsCache::live_entries() {
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.bytes.expired(); }));
 }
 
-CmykTransformsPtr cmyk_transforms_for_profile(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+namespace {
+CmykTransformsCache& profile_cache() {
     static CmykTransformsCache cache(&build_profile_transforms);
-    return cache.get(bytes);
+    return cache;
+}
+}  // namespace
+
+CmykTransformsPtr cmyk_transforms_for_profile(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    return profile_cache().get(bytes);
+}
+
+CmykProfileTransforms cmyk_profile_transforms(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    return profile_cache().lookup(bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -36,12 +38,28 @@ public:
 using PixelTransformPtr = std::shared_ptr<const PixelTransform>;
 
 // The two transforms of one CMYK profile, built once and shared between threads.
+// Both are ICC colour transforms (relative colorimetric, black-point
+// compensation, exact evaluation) evaluated one pixel at a time.
 struct CmykTransforms {
     PixelTransformPtr to_srgb;    // the CMYK profile to built-in sRGB: 4 in, 3 out
     PixelTransformPtr from_srgb;  // built-in sRGB to the CMYK profile: 3 in, 4 out
     std::uint64_t fingerprint = 0;  // the CMYK profile's fingerprint
 };
 using CmykTransformsPtr = std::shared_ptr<const CmykTransforms>;
+
+// What became of a document's CMYK profile: its own transforms, or nothing
+// (the default transforms of the built-in coated CMYK profile serve the
+// document) with the reason when the profile could not be used. `failure` is
+// empty when there is nothing to report: no profile, or the profile is the
+// built-in coated CMYK profile itself.
+struct CmykProfileTransforms {
+    CmykTransformsPtr transforms;
+    std::string failure;  // e.g. "invalid ICC profile: bad lut dimensions"
+};
+
+// The one user-visible note an importer adds when a document's CMYK profile
+// could not be used: names the failure and the fallback.
+std::string cmyk_fallback_note(std::string_view failure);
 
 // Replaces the calling thread's slot with `value`, releasing what it held.
 // Calling this while a conversion on the same thread is evaluating through the
@@ -83,6 +101,8 @@ std::invoke_result_t<F&&> with_thread_cmyk_transform(CmykTransformsPtr value, F&
 // parse, are not a CMYK profile, are the built-in coated CMYK profile (the
 // defaults serve it) or a transform cannot be built.
 using CmykTransformsBuilder = CmykTransformsPtr (*)(std::span<const std::uint8_t> icc);
+// The same, also telling why it gives nothing.
+using CmykProfileBuilder = CmykProfileTransforms (*)(std::span<const std::uint8_t> icc);
 
 // Transforms per profile buffer, keyed by the buffer's identity (not its
 // content). An entry lives as long as its buffer; failures are remembered too.
@@ -91,16 +111,22 @@ using CmykTransformsBuilder = CmykTransformsPtr (*)(std::span<const std::uint8_t
 class CmykTransformsCache {
 public:
     explicit CmykTransformsCache(CmykTransformsBuilder build) : build_(build) {}
-    CmykTransformsPtr get(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes);
+    explicit CmykTransformsCache(CmykProfileBuilder build) : build_profile_(build) {}
+    CmykTransformsPtr get(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+        return lookup(bytes).transforms;
+    }
+    // The transforms with the failure of the build, if any (remembered too).
+    CmykProfileTransforms lookup(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes);
     // Entries whose buffer is still alive.
     std::size_t live_entries();
 
 private:
     struct Entry {
         std::weak_ptr<const std::vector<std::uint8_t>> bytes;
-        CmykTransformsPtr value;
+        CmykProfileTransforms value;
     };
-    CmykTransformsBuilder build_;
+    CmykTransformsBuilder build_ = nullptr;
+    CmykProfileBuilder build_profile_ = nullptr;
     std::mutex mutex_;
     std::vector<Entry> entries_;
 };
@@ -109,6 +135,10 @@ private:
 // document has none or they cannot be had), built once per profile buffer
 // through a process-wide cache.
 CmykTransformsPtr cmyk_transforms_for_profile(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+// The same look-up with the reason when the profile could not be used (parse
+// or transform-building failure, or not a CMYK profile): importers turn it into
+// one note with cmyk_fallback_note. Failures are remembered, not retried.
+CmykProfileTransforms cmyk_profile_transforms(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 // The process-wide default transforms (null when they cannot be built), built
 // on first use and kept for the life of the process.
