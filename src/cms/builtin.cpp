@@ -3,6 +3,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <tbb/task_arena.h>
+
 #include "cms/synth.h"
 #include "core/panic.h"
 
@@ -225,7 +227,11 @@ const std::shared_ptr<const Profile>& Profile::builtin(BuiltinProfile kind) {
     static std::array<std::shared_ptr<const Profile>, kBuiltinProfileCount> slots;
     const auto k = static_cast<std::size_t>(kind);
     if (k >= kBuiltinProfileCount) panic("unknown built-in profile");
-    std::call_once(once[k], [&] { slots[k] = std::make_shared<const Profile>(build(kind)); });
+    // Isolated: while the coated CMYK tables are computed on the pool, this
+    // thread must not pick up an unrelated task that asks for the same slot.
+    std::call_once(once[k], [&] {
+        tbb::this_task_arena::isolate([&] { slots[k] = std::make_shared<const Profile>(build(kind)); });
+    });
     return slots[k];
 }
 
