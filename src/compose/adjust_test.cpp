@@ -9,6 +9,7 @@
 #include <random>
 
 #include "color/blend.h"
+#include "cms/lutfile.h"
 #include "color/convert.h"
 
 namespace lf::compose {
@@ -330,6 +331,21 @@ TEST(ColorLookup, IdentityClampsAndMalformedTablesChangeNothing) {
         doc::ColorLookup absent;
         absent.size = 2;
         EXPECT_EQ(adjust1(absent, p), p);
+    }
+}
+
+// The built-in warm look is affine (R' = 0.92 R + 0.08, G' = 0.97 G + 0.02,
+// B' = 0.85 B), so either interpolation reproduces it between grid points.
+TEST(ColorLookup, BuiltinWarmLook) {
+    const auto look = cms::builtin_look("warm");
+    ASSERT_TRUE(look);
+    for (bool tet : {false, true}) {
+        doc::ColorLookup a = cube(static_cast<std::uint32_t>(look->size), look->data, tet);
+        expect_rgb(adjust1(a, {0.3f, 0.6f, 0.9f, 1}), 0.356f, 0.602f, 0.765f, 1e-5f);
+        expect_rgb(adjust1(a, {1.2f, -0.1f, 0.0f, 1}), 1.0f, 0.02f, 0.0f, 1e-5f);
+        a.dither = true;
+        const Pixel d = adjust1(a, {0.3f, 0.6f, 0.9f, 1});
+        EXPECT_NEAR(d[0], 0.356f + dither_offset(0, 0), 1e-5f);
     }
 }
 
