@@ -220,7 +220,8 @@ private:
 // ---- layer contents ------------------------------------------------------------
 
 struct RasterContent {
-    raster::Surface surface;
+    // Transparent RGBA8 until given pixels of the document's working format.
+    raster::Surface surface{color::kRgba8};
 };
 
 struct GroupContent {
