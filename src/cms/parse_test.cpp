@@ -265,3 +265,46 @@ TEST(ParseTest, Fixtures) {
 
 }  // namespace
 }  // namespace lf::cms
+
+namespace lf::cms {
+namespace {
+
+// Damaged profiles never crash the reader: deterministic byte mutations of the
+// fixtures either parse (and then write and read back) or fail with an error.
+TEST(ParseTest, MutatedProfilesFailCleanly) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int parsed = 0, failed = 0;
+    for (const char* name : {"Gray.icc", "compatibleWithAdobeRGB1998.icc", "Gamma5000K.icc", "CineLogCurve.icc"}) {
+        const auto original = testing::read_file(testing::fixture(name));
+        for (int round = 0; round < 400; ++round) {
+            auto bytes = original;
+            const int edits = 1 + static_cast<int>(next() % 4);
+            for (int e = 0; e < edits; ++e) {
+                // Favour the header and tag table, where offsets and counts live.
+                const std::size_t span = next() % 3 == 0 ? bytes.size() : std::min<std::size_t>(bytes.size(), 400);
+                bytes[next() % span] = static_cast<std::uint8_t>(next());
+            }
+            if (next() % 8 == 0) bytes.resize(next() % bytes.size());
+            auto p = Profile::parse(bytes);
+            if (!p) {
+                ++failed;
+                EXPECT_FALSE(p.error().message().empty());
+                continue;
+            }
+            ++parsed;
+            auto again = Profile::parse(write_icc_profile(*p));
+            ASSERT_TRUE(again) << name << " round " << round << ": " << again.error().explain();
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(failed, 0);
+}
+
+}  // namespace
+}  // namespace lf::cms
