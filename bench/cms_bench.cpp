@@ -1,5 +1,7 @@
 // Colour transforms on a 4096 x 4096 image, ours beside LittleCMS in the same
-// binary: sRGB -> Display P3 and sRGB -> CMYK, RGBA8 and RGBA f32.
+// binary: built-in sRGB -> Display P3 and sRGB -> coated CMYK (relative
+// colorimetric, black-point compensation), RGBA8 and RGBA f32 (CMYK output
+// without alpha).
 //
 // Ours runs on the whole pool and on one worker. LittleCMS runs with its
 // default flags (its optimiser on) in one call - LittleCMS 2.14 has no threads
@@ -12,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "cms/builtin.h"
 #include "cms/lcms_peer.h"
 #include "cms/transform.h"
 #include "core/parallel.h"
@@ -47,17 +50,14 @@ struct Images {
     }
 };
 
+// The built-in profiles; LittleCMS reads the very same ICC bytes.
 struct Setup {
-    std::vector<std::uint8_t> srgb_bytes = peer::srgb();
-    std::vector<std::uint8_t> p3_bytes = peer::display_p3();
-    std::vector<std::uint8_t> cmyk_bytes;
-    Profile srgb, p3, cmyk;
-    Setup() {
-        srgb = peer::parse_or_die(srgb_bytes);
-        p3 = peer::parse_or_die(p3_bytes);
-        cmyk_bytes = peer::synthetic_cmyk();
-        cmyk = peer::parse_or_die(cmyk_bytes);
-    }
+    Profile srgb = *Profile::builtin("srgb");
+    Profile p3 = *Profile::builtin("display-p3");
+    Profile cmyk = *Profile::builtin("coated-cmyk");
+    std::vector<std::uint8_t> srgb_bytes = *srgb.icc_bytes();
+    std::vector<std::uint8_t> p3_bytes = *p3.icc_bytes();
+    std::vector<std::uint8_t> cmyk_bytes = *cmyk.icc_bytes();
     static const Setup& get() {
         static const Setup s;
         return s;
@@ -85,7 +85,7 @@ cmsHTRANSFORM lcms(Target t, bool f32) {
     return x;
 }
 
-std::size_t out_channels(Target t) { return t == kP3 ? 4 : 4; }
+std::size_t out_channels(Target) { return 4; }
 
 void run_ours(benchmark::State& state, Target t, bool f32, int threads) {
     const Images& im = Images::get();
@@ -96,9 +96,9 @@ void run_ours(benchmark::State& state, Target t, bool f32, int threads) {
     auto body = [&] {
         for (auto _ : state) {
             if (f32) {
-                x.apply(im.rgbaf, 4, outf, 4, true);
+                x.apply(im.rgbaf, 4, outf, 4, t == kP3);
             } else {
-                x.apply_bytes(im.rgba8, 4, out8, 4, true);
+                x.apply_bytes(im.rgba8, 4, out8, 4, t == kP3);
             }
             benchmark::ClobberMemory();
         }
