@@ -5,6 +5,7 @@
 #include "cms/builtin.h"
 #include "cms/lcms_peer.h"
 #include "core/panic.h"
+#include "core/parallel.h"
 
 namespace lf::cms {
 namespace {
@@ -103,6 +104,13 @@ TEST(GamutCheck, TablesBySourceSpace) {
     EXPECT_GT(g5.deviation(outside), g5.deviation(inside));
     const float neg[5] = {0.5f, 0.5f, 0.5f, 0.5f, -0.5f}, zero[5] = {0.5f, 0.5f, 0.5f, 0.5f, 0.0f};
     EXPECT_EQ(g5.deviation(neg), g5.deviation(zero));  // the CLUT itself clamps
+}
+
+TEST(GamutCheck, TableDoesNotDependOnThreads) {
+    std::optional<Clut> one, many;
+    core::with_thread_count(1, [&] { one = check(builtin("srgb"), builtin("coated-cmyk")).deviation_table(); });
+    core::with_thread_count(8, [&] { many = check(builtin("srgb"), builtin("coated-cmyk")).deviation_table(); });
+    EXPECT_EQ(*one, *many);
 }
 
 TEST(GamutCheck, ErrorsOfEitherLeg) {

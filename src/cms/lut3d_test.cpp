@@ -4,6 +4,7 @@
 
 #include "cms/lcms_peer.h"
 #include "core/panic.h"
+#include "core/parallel.h"
 
 namespace lf::cms {
 namespace {
@@ -55,6 +56,14 @@ TEST(DisplayLut, GrayOutputsAndBytes) {
 
     DisplayLut bytes{{{1.2f, -0.1f, 0.5f, 1.0f}}, 1};
     EXPECT_EQ(bytes.to_rgba8(), (std::vector<std::uint8_t>{255, 0, 128, 255}));
+}
+
+TEST(DisplayLut, EntriesDoNotDependOnThreads) {
+    const ColorTransform t = srgb_to_p3();
+    DisplayLut one, many;
+    core::with_thread_count(1, [&] { one = DisplayLut::from_transform(t, 17); });
+    core::with_thread_count(8, [&] { many = DisplayLut::from_transform(t, 17); });
+    EXPECT_EQ(one.entries, many.entries);
 }
 
 TEST(DisplayLut, ShapeChecks) {
