@@ -338,7 +338,7 @@ void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_
                 for (std::size_t i = 0; i < in_; ++i) v[i] = static_cast<float>(s[i]) / 255.0f;
             }
             if (shaper->matrix) {
-                float m[kMaxPipelineChannels];
+                float m[kMaxPipelineChannels] = {};
                 shaper_matrix(*shaper->matrix, v, m);
                 output_stage(m, o);
             } else {
