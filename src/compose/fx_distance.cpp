@@ -139,13 +139,20 @@ Map normalize_local_max(const Map& map) {
     return out;
 }
 
-float refine_edge_distance(const Map& map, std::int64_t px, std::int64_t py, std::int64_t ex, std::int64_t ey,
-                           float d, float sign, float offset) {
-    const float fallback = d - offset;
+namespace {
+
+// What refinement needs of an edge pixel: its normal and how straight the
+// edge is there (0 on corners sharper than about 30 degrees, 1 on edges
+// straighter than about 15 degrees).
+struct EdgeInfo {
+    bool has_normal = false;
+    float nx = 0, ny = 0, straightness = 0;
+};
+
+EdgeInfo edge_info(const Map& map, std::int64_t ex, std::int64_t ey) {
+    EdgeInfo info;
     const auto n = edge_normal(map, ex, ey);
-    if (!n) return fallback;
-    const float vx = static_cast<float>(px - ex), vy = static_cast<float>(py - ey);
-    if (std::sqrt(vx * vx + vy * vy) < 0.001f) return fallback;
+    if (!n) return info;
     float straight = 1.0f;
     const std::int64_t nb[4][2] = {{ex + 1, ey}, {ex - 1, ey}, {ex, ey + 1}, {ex, ey - 1}};
     for (const auto& q : nb) {
@@ -154,10 +161,49 @@ float refine_edge_distance(const Map& map, std::int64_t px, std::int64_t py, std
         const float dot = m->nx * n->nx + m->ny * n->ny;
         if (dot == dot) straight = std::min(straight, dot);
     }
-    const float t = std::clamp((straight - 0.866f) / 0.1f, 0.0f, 1.0f);
-    const float delta = sign * (vx * n->nx + vy * n->ny) - d;
+    info.has_normal = true;
+    info.nx = n->nx;
+    info.ny = n->ny;
+    info.straightness = std::clamp((straight - 0.866f) / 0.1f, 0.0f, 1.0f);
+    return info;
+}
+
+float refine_with(const EdgeInfo& e, std::int64_t px, std::int64_t py, std::int64_t ex, std::int64_t ey, float d,
+                  float sign, float offset) {
+    const float fallback = d - offset;
+    if (!e.has_normal) return fallback;
+    const float vx = static_cast<float>(px - ex), vy = static_cast<float>(py - ey);
+    if (std::sqrt(vx * vx + vy * vy) < 0.001f) return fallback;
+    const float delta = sign * (vx * e.nx + vy * e.ny) - d;
     if (std::fabs(delta) > 1.0f) return fallback;
-    return fallback + t * delta;
+    return fallback + e.straightness * delta;
+}
+
+// Edge information computed once per edge pixel that some pixel refers to.
+class EdgeCache {
+public:
+    explicit EdgeCache(const Map& map) : map_(map), slot_(map.values.size(), -1) {}
+    const EdgeInfo& at(std::size_t e) {
+        std::int32_t& s = slot_[e];
+        if (s < 0) {
+            s = static_cast<std::int32_t>(infos_.size());
+            infos_.push_back(edge_info(map_, static_cast<std::int64_t>(e % map_.width),
+                                       static_cast<std::int64_t>(e / map_.width)));
+        }
+        return infos_[static_cast<std::size_t>(s)];
+    }
+
+private:
+    const Map& map_;
+    std::vector<std::int32_t> slot_;
+    std::vector<EdgeInfo> infos_;
+};
+
+}  // namespace
+
+float refine_edge_distance(const Map& map, std::int64_t px, std::int64_t py, std::int64_t ex, std::int64_t ey,
+                           float d, float sign, float offset) {
+    return refine_with(edge_info(map, ex, ey), px, py, ex, ey, d, sign, offset);
 }
 
 Map inside_distance(const Map& map, bool fast) {
@@ -178,6 +224,7 @@ Map inside_distance(const Map& map, bool fast) {
     }
     const DistanceResult e1 = exact_distance(seeds_where(map, [](float v) { return !covered(v); }), w, h);
     const DistanceResult e2 = exact_distance(seeds_where(map, [](float v) { return v < OPAQUE_THRESHOLD; }), w, h);
+    EdgeCache edges(map);
     for (std::size_t i = 0; i < out.values.size(); ++i) {
         const float v = map.values[i];
         if (!covered(v)) {
@@ -186,8 +233,8 @@ Map inside_distance(const Map& map, bool fast) {
             out.values[i] = e1.distance[i] - 0.5f;
         } else {
             const std::size_t e = static_cast<std::size_t>(e2.nearest[i]);
-            const float refined = refine_edge_distance(
-                map, static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
+            const float refined = refine_with(
+                edges.at(e), static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
                 static_cast<std::int64_t>(e % w), static_cast<std::int64_t>(e / w), e2.distance[i], 1.0f,
                 0.5f - min1(map.values[e]));
             out.values[i] = std::max(0.0f, refined);
@@ -228,13 +275,14 @@ Map outside_distance_refined(const Map& map) {
     Map out(w, h);
     if (out.values.empty()) return out;
     const DistanceResult e = exact_distance(seeds_where(map, covered), w, h);
+    EdgeCache edges(map);
     for (std::size_t i = 0; i < out.values.size(); ++i) {
         if (covered(map.values[i])) {
             out.values[i] = -0.5f;
             continue;
         }
         const std::size_t s = static_cast<std::size_t>(e.nearest[i]);
-        out.values[i] = refine_edge_distance(map, static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
+        out.values[i] = refine_with(edges.at(s), static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w),
                                              static_cast<std::int64_t>(s % w), static_cast<std::int64_t>(s / w),
                                              e.distance[i], -1.0f, min1(map.values[s]) - 0.5f);
     }

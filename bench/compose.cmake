@@ -1,0 +1,1 @@
+lf_benchmark(compose_bench.cpp DEPS compose)
