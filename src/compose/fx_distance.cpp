@@ -61,16 +61,17 @@ DistanceResult exact_distance(std::span<const std::uint8_t> seeds, std::size_t w
     const std::size_t longest = std::max(w, h);
     std::vector<float> d(longest), z(longest + 1);
     std::vector<std::uint32_t> near(longest), v(longest);
-    std::vector<float> col_sq(n);
     std::vector<std::uint32_t> col_row(n);
     for (std::size_t x = 0; x < w; ++x) {
-        const std::span<const float> line(ft.data() + h * x, h);
+        // Each column's squared distances replace its start values.
+        const std::span<float> line(ft.data() + h * x, h);
         distance_transform_1d(line, std::span(d.data(), h), std::span(near.data(), h), std::span(v.data(), h),
                               std::span(z.data(), h + 1));
-        std::copy_n(d.begin(), h, col_sq.begin() + static_cast<std::ptrdiff_t>(h * x));
+        std::copy_n(d.begin(), h, line.begin());
         std::copy_n(near.begin(), h, col_row.begin() + static_cast<std::ptrdiff_t>(h * x));
     }
-    const std::vector<float> rows_sq = transpose(col_sq, h, w);
+    const std::vector<float> rows_sq = transpose(ft, h, w);
+    std::vector<float>().swap(ft);
     out.distance.resize(n);
     out.nearest.resize(n);
     for (std::size_t y = 0; y < h; ++y) {
