@@ -161,6 +161,14 @@ bool Surface::has_tiles_in(const geom::Rect& rect) const {
     bool found = false;
     const std::int32_t tx0 = rect.x0 >> 8, tx1 = (rect.x1 - 1) >> 8;
     const std::int32_t ty0 = rect.y0 >> 8, ty1 = (rect.y1 - 1) >> 8;
+    const std::uint64_t range = static_cast<std::uint64_t>(std::int64_t{tx1} - tx0 + 1) *
+                                static_cast<std::uint64_t>(std::int64_t{ty1} - ty0 + 1);
+    if (range > tiles.size()) {
+        // A wide range: looking at the stored keys gives the same answer sooner.
+        return std::any_of(tiles.begin(), tiles.end(), [&](const auto& kv) {
+            return kv.first.tx >= tx0 && kv.first.tx <= tx1 && kv.first.ty >= ty0 && kv.first.ty <= ty1;
+        });
+    }
     for (std::int32_t ty = ty0; ty <= ty1 && !found; ++ty)
         for (std::int32_t tx = tx0; tx <= tx1 && !found; ++tx) found = tiles.contains(TileKey{tx, ty});
     return found;

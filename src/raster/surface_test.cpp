@@ -190,6 +190,9 @@ TEST(Surface, TileBoundsAndHasTilesIn) {
     EXPECT_FALSE(t.has_tiles_in({0, 0, 256, 256}));
     EXPECT_FALSE(t.has_tiles_in({256, 0, 256, 10}));
     EXPECT_TRUE(t.has_tiles_in({511, 255, 512, 256}));
+    // The widest rectangles answer at once.
+    EXPECT_TRUE(t.has_tiles_in({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+    EXPECT_FALSE(t.has_tiles_in({INT32_MIN, INT32_MIN, 0, INT32_MAX}));
 }
 
 TEST(Surface, TilesInRectTakesTilesOutAndSharesOneDefaultTile) {
@@ -271,10 +274,23 @@ TEST(CopyOnWrite, ConcurrentWritersOfCopiesNeverTouchSharedTiles) {
     base.fill_rect({0, 0, 512, 512}, std::array{0.5f});
     const Surface snapshot = base;
     std::vector<Surface> copies(32, base);
+    std::vector<Rect> revealed(copies.size());
+    std::vector<std::uint64_t> digests(copies.size());
     core::parallel_for(copies.size(), [&](std::size_t i) {
+        // Cached queries over the shared tiles, then writes, then queries again.
+        (void)copies[i].revealed_bounds();
+        (void)copies[i].digest();
         for (std::int32_t k = 0; k < 50; ++k) set_gray(copies[i], k * 10, k * 10, static_cast<float>(i) / 255.0f);
+        revealed[i] = copies[i].revealed_bounds();
+        digests[i] = copies[i].digest();
     });
     EXPECT_TRUE(base == snapshot);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(revealed[i], copies[i].content_bounds());
+        Surface fresh(kGray8);
+        fresh.write_interleaved({0, 0, 512, 512}, copies[i].read_interleaved({0, 0, 512, 512}));
+        EXPECT_EQ(digests[i], fresh.digest());
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         float v[1];
         copies[i].pixel_f32(490, 490, v);
