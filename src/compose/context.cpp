@@ -1,0 +1,106 @@
+#include "compose/context.h"
+
+#include "vector/coverage.h"
+
+namespace lf::compose {
+
+// ---- patterns ---------------------------------------------------------------------
+
+PatternCache::PatternCache(std::span<const doc::DocumentPattern> patterns, std::uint64_t budget)
+    : patterns_(patterns), budget_(budget) {}
+
+std::uint64_t PatternCache::used() const {
+    std::lock_guard lock(mutex_);
+    return used_;
+}
+
+std::shared_ptr<const pattern::Tile> PatternCache::get(std::string_view id, std::string_view name) const {
+    const doc::DocumentPattern* found = doc::find_pattern(patterns_, id, name);
+    if (!found || found->width == 0 || found->height == 0) return nullptr;
+    const auto index = static_cast<std::size_t>(found - patterns_.data());
+    std::shared_ptr<Slot> slot;
+    {
+        std::lock_guard lock(mutex_);
+        auto& entry = slots_[index];
+        if (!entry) {
+            entry = std::make_shared<Slot>();
+            used_ += std::uint64_t{found->width} * found->height * 16u;
+        }
+        slot = entry;
+    }
+    std::call_once(slot->once, [&] {
+        if (auto tile = pattern::pattern_to_rgba_f32(*found))
+            slot->tile = std::make_shared<const pattern::Tile>(std::move(*tile));
+    });
+    return slot->tile;
+}
+
+// ---- context ----------------------------------------------------------------------
+
+struct CompositeCtx::MaskSources {
+    struct Slot {
+        std::once_flag once;
+        doc::VectorMask mask;
+        vector::MaskSource source;
+    };
+    std::mutex mutex;
+    // Keyed by the mask record's address; the slot keeps a copy of the mask and
+    // is replaced when another mask turns up at the same address (a layer copy
+    // made during the call and dropped again), so equal keys never mean stale
+    // sources.
+    std::unordered_map<const doc::VectorMask*, std::shared_ptr<Slot>> slots;
+};
+
+std::optional<float> adjustment_gamma(color::ColorMode mode, color::SampleType depth) {
+    if (depth == color::SampleType::F32) return 1.0f;
+    if (mode == color::ColorMode::Bitmap || mode == color::ColorMode::Grayscale || mode == color::ColorMode::Duotone)
+        return 1.732f;
+    return std::nullopt;
+}
+
+CompositeCtx CompositeCtx::for_document(const doc::Document& document, const PatternCache& patterns) {
+    CompositeCtx ctx;
+    ctx.gamma = adjustment_gamma(document.mode, document.depth);
+    ctx.patterns = &patterns;
+    ctx.canvas = document.canvas_rect();
+    ctx.global_light = {document.global_light.angle, document.global_light.altitude};
+    ctx.depth = document.depth;
+    ctx.mode = document.mode;
+    ctx.mask_sources = std::make_shared<MaskSources>();
+    ctx.effects = std::make_shared<EffectResults>();
+    return ctx;
+}
+
+CompositeCtx CompositeCtx::detached(const geom::Rect& canvas, const PatternCache& patterns) {
+    CompositeCtx ctx;
+    ctx.gamma = std::nullopt;
+    ctx.patterns = &patterns;
+    ctx.canvas = canvas;
+    ctx.global_light = {120.0f, 30.0f};
+    ctx.depth = color::SampleType::F32;
+    ctx.mode = color::ColorMode::Rgb;
+    ctx.mask_sources = std::make_shared<MaskSources>();
+    ctx.effects = std::make_shared<EffectResults>();
+    return ctx;
+}
+
+void mask_coverage_cached(const CompositeCtx& ctx, const doc::VectorMask& mask, const geom::Rect& rect,
+                          std::span<float> out) {
+    std::shared_ptr<CompositeCtx::MaskSources::Slot> slot;
+    if (ctx.mask_sources) {
+        std::lock_guard lock(ctx.mask_sources->mutex);
+        auto& entry = ctx.mask_sources->slots[&mask];
+        if (!entry || !(entry->mask == mask)) {
+            entry = std::make_shared<CompositeCtx::MaskSources::Slot>();
+            entry->mask = mask;
+        }
+        slot = entry;
+    } else {
+        slot = std::make_shared<CompositeCtx::MaskSources::Slot>();
+        slot->mask = mask;
+    }
+    std::call_once(slot->once, [&] { slot->source = vector::vector_mask_source(slot->mask); });
+    vector::mask_source_coverage_into(slot->source, rect, out);
+}
+
+}  // namespace lf::compose
