@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "compose/extents.h"
-#include "compose/feathered_mask.h"
+#include "compose/feather_mask.h"
 #include "compose/fill_layer.h"
 #include "compose/frame.h"
 #include "compose/group.h"
