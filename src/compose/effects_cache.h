@@ -11,6 +11,7 @@
 // profile and the digests of the patterns the layer's effects name, so a
 // changed profile or a redefined pattern is never served stale maps.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,11 @@ using EffectsEntryPtr = std::shared_ptr<const EffectsEntry>;
 // Everything a render needs besides the layer; CompositeCtx fills it.
 struct EffectsRequest {
     geom::Rect canvas;
+    // The bounds of the layer's own pixels on the canvas (effects not included).
+    geom::Rect bounds;
+    // The point effects are rendered against (textures): the style's
+    // reference point, else the top-left corner of the layer's extent.
+    std::array<double, 2> origin{0, 0};
     float light_angle = 120;
     float light_altitude = 30;
     // Identifies the document's CMYK profile (0 without one).
