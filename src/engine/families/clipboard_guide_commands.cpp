@@ -1,0 +1,55 @@
+// Clipboard, merge visible, the automatic corrections, last-state toggle,
+// transform again and single ruler guides.
+
+#include "engine/families/families.h"
+#include "engine/families/table.h"
+
+namespace lf::engine {
+namespace {
+
+constexpr families::Row kRows[] = {
+    {.id = "edit.cut", .title = "Cut", .menu = "Edit", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+X",
+     .schema = R"({})"},
+    {.id = "edit.copy", .title = "Copy", .menu = "Edit", .precondition = "needs_layer_pixels", .shortcut = "Cmd+C",
+     .schema = R"({})"},
+    {.id = "edit.copyMerged", .title = "Copy Merged", .menu = "Edit", .precondition = "needs_document", .shortcut = "Cmd+Shift+C",
+     .schema = R"({})"},
+    {.id = "edit.paste", .title = "Paste", .menu = "Edit", .precondition = "needs_clipboard_image", .shortcut = "Cmd+V",
+     .schema = R"({"center":[x,y]? (view centre; default keeps the position when it overlaps the canvas)} (with no document open: a new document from the clipboard))"},
+    {.id = "file.newFromClipboard", .title = "New from Clipboard", .menu = "File", .precondition = "needs_clipboard_image",
+     .schema = R"({} (a new document the size of the clipboard image, holding it as one layer))"},
+    {.id = "edit.pasteSpecial.pasteInPlace", .title = "Paste in Place", .menu = "Edit › Paste Special", .precondition = "needs_document_and_clipboard_image", .shortcut = "Cmd+Shift+V",
+     .schema = R"({})"},
+    {.id = "layer.new.layerViaCopy", .title = "Layer via Copy", .menu = "Layer › New", .precondition = "needs_document", .shortcut = "Cmd+J",
+     .schema = R"({})"},
+    {.id = "layer.new.layerViaCut", .title = "Layer via Cut", .menu = "Layer › New", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+J",
+     .schema = R"({})"},
+    {.id = "layer.mergeVisible", .title = "Merge Visible", .menu = "Layer", .precondition = "needs_document", .shortcut = "Cmd+Shift+E",
+     .schema = R"({})"},
+    {.id = "image.autoTone", .title = "Auto Tone", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+L",
+     .schema = R"({})"},
+    {.id = "image.autoContrast", .title = "Auto Contrast", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Alt+Shift+L",
+     .schema = R"({})"},
+    {.id = "image.autoColor", .title = "Auto Color", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+B",
+     .schema = R"({})"},
+    {.id = "edit.toggleLastState", .title = "Toggle Last State", .menu = "Edit", .precondition = "needs_document", .shortcut = "Cmd+Alt+Z",
+     .schema = R"({})"},
+    {.id = "edit.transform.again", .title = "Again", .menu = "Edit › Transform", .precondition = "needs_document", .shortcut = "Cmd+Shift+T",
+     .schema = R"({})"},
+    {.id = "edit.transform.againCopy", .title = "Transform Again on a Copy", .precondition = "needs_document", .shortcut = "Cmd+Alt+Shift+T",
+     .schema = R"({} (duplicates the active layer and repeats the last transform on the copy: step and repeat))"},
+    {.id = "view.newGuide", .title = "New Guide…", .menu = "View", .precondition = "needs_document",
+     .schema = R"({"orientation":"horizontal|vertical","position":px})"},
+    {.id = "view.moveGuide", .title = "Move Guide", .precondition = "needs_document",
+     .schema = R"({"orientation":"horizontal|vertical","index":n,"position":px})"},
+    {.id = "view.deleteGuide", .title = "Delete Guide", .precondition = "needs_document",
+     .schema = R"({"orientation":"horizontal|vertical","index":n})"},
+    {.id = "view.clearGuides", .title = "Clear Guides", .menu = "View", .precondition = "needs_document",
+     .schema = R"({})"},
+};
+
+}  // namespace
+
+std::vector<CommandDescriptor> clipboard_guide_commands() { return families::build(kRows); }
+
+}  // namespace lf::engine

@@ -1,0 +1,65 @@
+// Commands on the selected layers as a set: selecting, linking, aligning,
+// distributing, merging, reversing, grouping, locking and renaming.
+
+#include "engine/families/families.h"
+#include "engine/families/table.h"
+
+namespace lf::engine {
+namespace {
+
+constexpr families::Row kRows[] = {
+    {.id = "select.allLayers", .title = "All Layers", .menu = "Select", .precondition = "needs_document", .shortcut = "Cmd+Alt+A",
+     .schema = R"({})"},
+    {.id = "select.deselectLayers", .title = "Deselect Layers", .menu = "Select", .precondition = "needs_selected_layer",
+     .schema = R"({})"},
+    {.id = "select.findLayers", .title = "Find Layers", .menu = "Select", .precondition = "needs_document", .shortcut = "Cmd+Alt+Shift+F",
+     .schema = R"({"name":str (case-insensitive substring)})"},
+    {.id = "layer.selectLinkedLayers", .title = "Select Linked Layers", .menu = "Layer", .precondition = "needs_linked_selection",
+     .schema = R"({})"},
+    {.id = "layer.linkLayers", .title = "Link Layers", .menu = "Layer", .precondition = "needs_linkable_selection",
+     .schema = R"({} (toggles: unlinks when the selection is already one link group))"},
+    {.id = "layer.align.topEdges", .title = "Top Edges", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.align.verticalCenters", .title = "Vertical Centers", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.align.bottomEdges", .title = "Bottom Edges", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.align.leftEdges", .title = "Left Edges", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.align.horizontalCenters", .title = "Horizontal Centers", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.align.rightEdges", .title = "Right Edges", .menu = "Layer › Align", .precondition = "needs_document_and_selected_layer",
+     .schema = R"({"to":"auto|layers|selection|canvas"="auto"} (auto: the selection bounds with one layer and an active selection, else the selected layers' bounds))"},
+    {.id = "layer.distribute.topEdges", .title = "Top Edges", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.verticalCenters", .title = "Vertical Centers", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.bottomEdges", .title = "Bottom Edges", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.leftEdges", .title = "Left Edges", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.horizontalCenters", .title = "Horizontal Centers", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.rightEdges", .title = "Right Edges", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({})"},
+    {.id = "layer.distribute.horizontally", .title = "Horizontally", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({} (equal horizontal gaps))"},
+    {.id = "layer.distribute.vertically", .title = "Vertically", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
+     .schema = R"({} (equal vertical gaps))"},
+    {.id = "layer.mergeLayers", .title = "Merge Layers", .menu = "Layer", .precondition = "needs_selected_layer", .shortcut = "Cmd+E",
+     .schema = R"({} (one layer selected: Merge Down))"},
+    {.id = "layer.arrange.reverse", .title = "Reverse", .menu = "Layer › Arrange", .precondition = "needs_two_layers",
+     .schema = R"({})"},
+    {.id = "layer.new.groupFromLayers", .title = "Group from Layers…", .menu = "Layer › New", .precondition = "needs_selected_layer",
+     .schema = R"({"name":str?})"},
+    {.id = "layer.lockLayers", .title = "Lock Layers…", .menu = "Layer", .precondition = "needs_selected_layer",
+     .schema = R"({"transparency":bool?,"pixels":bool?,"position":bool?,"artboard":bool?,"all":bool?} (none given: toggle lock all))"},
+    {.id = "layer.renameLayer", .title = "Rename Layer", .menu = "Layer", .precondition = "needs_selected_layer",
+     .schema = R"({"layer":id?,"name":str})"},
+};
+
+}  // namespace
+
+std::vector<CommandDescriptor> multi_layer_commands() { return families::build(kRows); }
+
+}  // namespace lf::engine

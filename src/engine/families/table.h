@@ -1,0 +1,51 @@
+#pragma once
+// Family tables are arrays of rows: the static texts of each command
+// descriptor and the name of the availability check the family installs once
+// its run code lands. Until then every row gets the `not_implemented_yet`
+// precondition and the `run_not_implemented` body, so such a command is listed
+// and refused, never faked.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/command.h"
+
+namespace lf::engine::families {
+
+struct Row {
+    std::string_view id;
+    std::string_view title;
+    std::string_view menu = {};          // menu names, outermost first, joined by " › "; empty: in no menu
+    std::string_view precondition = {};  // the availability check the family will install
+    std::string_view shortcut = {};      // empty: no default shortcut
+    bool changes_document = true;
+    std::string_view schema = {};
+};
+
+// The menu names of a row's menu text, outermost first.
+std::vector<std::string_view> menu_names(std::string_view menu);
+
+CommandDescriptor descriptor(const Row& row);
+std::vector<CommandDescriptor> build(std::span<const Row> rows);
+
+// A text joined from several character arrays at compile time, for schema
+// texts that share fragments.
+template <std::size_t N>
+struct JoinedText {
+    std::array<char, N> chars{};
+    constexpr std::string_view view() const { return {chars.data(), N}; }
+};
+
+template <std::size_t... N>
+constexpr JoinedText<((N - 1) + ...)> join(const char (&... parts)[N]) {
+    JoinedText<((N - 1) + ...)> out;
+    std::size_t at = 0;
+    ((std::copy_n(parts, N - 1, out.chars.begin() + at), at += N - 1), ...);
+    return out;
+}
+
+}  // namespace lf::engine::families
