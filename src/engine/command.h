@@ -42,10 +42,21 @@ struct CommandError {
     // right now: why", "invalid parameters for `x`: msg", "no active document",
     // "no such layer LayerId(7)", the message alone, "cancelled".
     std::string message() const;
+
+    bool is_cancelled() const { return std::holds_alternative<Cancelled>(kind); }
 };
 
 // The run's JSON value (null when it has nothing to report) or an error.
 using CommandResult = std::expected<Json, CommandError>;
+
+// What Engine::execute answers on success: the run's value, or the id of the
+// background job the command started (its final value comes with the job).
+struct JobMarker {
+    std::uint64_t job = 0;
+    bool operator==(const JobMarker&) const = default;
+};
+using CommandOutcome = std::variant<Json, JobMarker>;
+using ExecuteResult = std::expected<CommandOutcome, CommandError>;
 
 // Availability: success, or a short English message saying why not. Never
 // changes anything.

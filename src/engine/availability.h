@@ -1,0 +1,30 @@
+#pragma once
+// Whether a command may run now and, when not, why: the descriptor's
+// precondition (with the layer-mask exception for adjustments and filters)
+// and the busy rule of background jobs.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "engine/command.h"
+
+namespace lf::engine {
+
+class Engine;
+
+// Available, or the refusal text; runs nothing and changes nothing.
+std::expected<void, std::string> check_command(const Engine& engine, std::string_view id, const Json& params);
+bool is_command_enabled(const Engine& engine, std::string_view id, const Json& params);
+bool is_command_enabled_default(const Engine& engine, std::string_view id);
+// The descriptor's precondition, except that an adjustment or filter aimed at
+// the layer mask needs only an active layer with a mask.
+std::expected<void, std::string> run_precondition(const Engine& engine, const CommandDescriptor& descriptor,
+                                                  const Json& params);
+// Ids that stay usable while a job runs on the active document.
+bool busy_exempt(std::string_view id);
+// The adjustment kinds a layer-mask target accepts (the part after
+// "image.adjustments.").
+bool is_adjustment_kind(std::string_view kind);
+
+}  // namespace lf::engine

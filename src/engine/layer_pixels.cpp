@@ -1,0 +1,141 @@
+#include "engine/layer_pixels.h"
+
+#include <algorithm>
+
+#include "color/convert.h"
+#include "compose/adjust.h"
+
+namespace lf::engine {
+
+std::vector<float> first_channel_values(const raster::Surface& surface, std::int32_t x0, std::int32_t y0,
+                                        std::size_t width, std::size_t first, std::size_t end) {
+    std::vector<float> out;
+    if (end <= first) return out;
+    out.reserve(end - first);
+    if (width == 0) width = 1;
+    const std::size_t bpp = surface.bytes_per_pixel();
+    const color::SampleType sample = surface.format.sample;
+    const std::uint8_t* default_pixel = surface.default_pixel.data();
+    for (std::size_t i = first; i < end; ++i) {
+        const std::int64_t x = std::int64_t{x0} + static_cast<std::int64_t>(i % width);
+        const std::int64_t y = std::int64_t{y0} + static_cast<std::int64_t>(i / width);
+        const auto xi = static_cast<std::int32_t>(x);
+        const auto yi = static_cast<std::int32_t>(y);
+        const auto it = surface.tiles.find(raster::tile_key_of(xi, yi));
+        const std::uint8_t* p = default_pixel;
+        if (it != surface.tiles.end() && it->second) {
+            p = it->second->bytes.data() + (static_cast<std::size_t>(yi & 255) * 256 + static_cast<std::size_t>(xi & 255)) * bpp;
+        }
+        out.push_back(color::read_sample_f32(std::span<const std::uint8_t>(p, bpp), sample, 0));
+    }
+    return out;
+}
+
+std::vector<float> color_to_mode_components(const color::PixelFormat& format, const std::array<float, 4>& rgba) {
+    std::array<float, 4> c = rgba;
+    if (format.mode == color::ColorMode::Cmyk) {
+        for (int i = 0; i < 3; ++i) c[i] = std::clamp(c[i], 0.0f, 1.0f);
+    }
+    std::array<float, 8> out{};
+    const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, c, std::span<float, 8>(out));
+    return {out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+namespace {
+
+std::vector<float> coverage_of(const raster::Surface* mask, const geom::Rect& rect, std::size_t pixels) {
+    if (!mask) return std::vector<float>(pixels, 1.0f);
+    const std::size_t w = rect.x1 > rect.x0 ? static_cast<std::size_t>(std::int64_t{rect.x1} - rect.x0) : 0;
+    return first_channel_values(*mask, rect.x0, rect.y0, w, 0, pixels);
+}
+
+}  // namespace
+
+void fill_rect_with_color(raster::Surface& surface, const geom::Rect& rect, const std::array<float, 4>& color,
+                          const raster::Surface* mask, bool keep_alpha) {
+    if (rect.is_empty()) return;
+    std::vector<float> samples = surface.read_f32(rect);
+    const std::size_t s = surface.channel_count();
+    const std::size_t pixels = samples.size() / s;
+    const std::vector<float> coverage = coverage_of(mask, rect, pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const float c = coverage[i];
+        if (!(c > 0)) continue;
+        float* px = &samples[i * s];
+        const std::array<float, 4> p = color::pixel_to_srgb(surface.format, std::span<const float>(px, s));
+        const float a = p[3];
+        const float w = c * color[3];
+        const float A = (1 - w) * a + w;
+        std::array<float, 4> out{0, 0, 0, keep_alpha ? a : A};
+        if (A > 0) {
+            for (int k = 0; k < 3; ++k) out[k] = ((1 - w) * a * p[k] + w * color[k]) / A;
+        }
+        const std::vector<float> back = color_to_mode_components(surface.format, out);
+        std::copy_n(back.begin(), std::min(back.size(), s), px);
+    }
+    surface.write_f32(rect, samples);
+}
+
+void erase_rect_through_mask(raster::Surface& surface, const geom::Rect& rect, const raster::Surface* mask) {
+    if (!surface.format.alpha || rect.is_empty()) return;
+    std::vector<float> samples = surface.read_f32(rect);
+    const std::size_t s = surface.channel_count();
+    const std::size_t pixels = samples.size() / s;
+    const std::vector<float> coverage = coverage_of(mask, rect, pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        float* px = &samples[i * s];
+        const float alpha = (1 - coverage[i]) * px[s - 1];
+        if (alpha <= 0) std::fill_n(px, s, 0.0f);
+        else px[s - 1] = alpha;
+    }
+    surface.write_f32(rect, samples);
+    surface.prune_default_tiles();
+}
+
+std::vector<float> adjust_pixels_masked(const raster::Surface& surface, const geom::Rect& rect,
+                                        const doc::Adjustment& adjustment, const raster::Surface* mask,
+                                        color::ColorMode mode) {
+    const std::vector<float> samples = surface.read_f32(rect);
+    const std::size_t s = surface.channel_count();
+    const std::size_t pixels = samples.size() / s;
+    compose::RgbaF32Buffer buffer;
+    buffer.rect = rect;
+    buffer.pixels.resize(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const auto p = color::pixel_to_srgb(surface.format, std::span<const float>(&samples[i * s], s));
+        buffer.pixels[i] = p;
+    }
+    const std::vector<compose::Pixel> before = buffer.pixels;
+    std::optional<float> gamma;
+    std::optional<color::SampleType> depth;
+    if (surface.format.sample == color::SampleType::F32) {
+        gamma = 1.0f;
+        depth = color::SampleType::F32;
+    } else if (mode == color::ColorMode::Bitmap || mode == color::ColorMode::Grayscale ||
+               mode == color::ColorMode::Duotone) {
+        gamma = 1.732f;
+    }
+    compose::apply_adjustment(adjustment, buffer, gamma, depth);
+    const std::vector<float> coverage = coverage_of(mask, rect, pixels);
+    std::vector<float> out;
+    out.reserve(pixels * s);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const float c = coverage[i];
+        const compose::Pixel& u = before[i];
+        const compose::Pixel& v = buffer.pixels[i];
+        const std::array<float, 4> r{u[0] + c * (v[0] - u[0]), u[1] + c * (v[1] - u[1]), u[2] + c * (v[2] - u[2]),
+                                     u[3] + c * (v[3] - u[3])};
+        const std::vector<float> back = color_to_mode_components(surface.format, r);
+        for (std::size_t k = 0; k < s; ++k) out.push_back(k < back.size() ? back[k] : 0.0f);
+    }
+    return out;
+}
+
+void apply_adjustment_to_layer_pixels(raster::Surface& surface, const doc::Adjustment& adjustment,
+                                      const raster::Surface* mask, color::ColorMode mode) {
+    const geom::Rect bounds = surface.content_bounds();
+    if (bounds.is_empty()) return;
+    surface.write_f32(bounds, adjust_pixels_masked(surface, bounds, adjustment, mask, mode));
+}
+
+}  // namespace lf::engine
