@@ -136,6 +136,9 @@ EffectsEntryPtr compute(const doc::Layer& layer, const geom::Rect& region, const
 }  // namespace
 
 geom::Rect effects_region(const geom::Rect& canvas, const geom::Rect& bounds, std::int32_t outset) {
+    // A layer without pixels casts nothing: growing its empty bounds would
+    // only render zeros over a made-up square.
+    if (bounds.is_empty()) return {0, 0, 0, 0};
     const geom::Rect r = grow(canvas, outset).intersect(grow(bounds, outset));
     return r.is_empty() ? geom::Rect{0, 0, 0, 0} : r;
 }
