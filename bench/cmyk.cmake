@@ -1,0 +1,1 @@
+lf_benchmark(cmyk_bench.cpp DEPS compose)
