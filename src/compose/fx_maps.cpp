@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "compose/fx_distance.h"
 #include "compose/fx_kernel.h"
 #include "compose/fx_ops.h"
 #include "compose/psblend.h"
+#include "core/parallel.h"
 #include "core/saturate.h"
 
 namespace lf::compose::effects {
@@ -217,14 +219,27 @@ FxMaps build_maps(const doc::Layer& layer, Map shape, const geom::Rect& region, 
             break;
         }
     }
-    if (first_stroke) {
-        fx.inside = inside_distance(s, true).values;
-        fx.outside = outside_distance(s, true).values;
-    }
+    fx.vector_stroke = is_vector_stroke(layer);
+    const bool want_outline = first_stroke && !fx.vector_stroke && layer.content_as<doc::ShapeContent>();
 
-    for (const auto* e : enabled) {
-        std::vector<Map> maps;
-        std::uint8_t kind = 0;
+    // The distance fields first (stroke emboss reads them), then every
+    // effect's maps; each is a task of its own on the pool, writing only its
+    // own slot, so the result does not depend on the threads.
+    std::vector<std::function<void()>> fields;
+    if (first_stroke) {
+        fields.emplace_back([&] { fx.inside = inside_distance(s, true).values; });
+        fields.emplace_back([&] { fx.outside = outside_distance(s, true).values; });
+    }
+    if (want_outline) {
+        fields.emplace_back([&] { fx.outline = distance_field(DistanceKind::OutsideFastNormalized, s).values; });
+    }
+    core::parallel_for(fields.size(), [&](std::size_t i) { fields[i](); });
+
+    fx.maps.resize(enabled.size());
+    fx.kinds.assign(enabled.size(), 0);
+    core::parallel_for(enabled.size(), [&](std::size_t idx) {
+        std::vector<Map>& maps = fx.maps[idx];
+        std::uint8_t& kind = fx.kinds[idx];
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -251,15 +266,8 @@ FxMaps build_maps(const doc::Layer& layer, Map shape, const geom::Rect& region, 
                     }
                 }
             },
-            *e);
-        fx.maps.push_back(std::move(maps));
-        fx.kinds.push_back(kind);
-    }
-
-    fx.vector_stroke = is_vector_stroke(layer);
-    if (first_stroke && !fx.vector_stroke && layer.content_as<doc::ShapeContent>()) {
-        fx.outline = distance_field(DistanceKind::OutsideFastNormalized, s).values;
-    }
+            *enabled[idx]);
+    });
 
     std::optional<geom::Rect> box;
     for (const auto* e : enabled) {

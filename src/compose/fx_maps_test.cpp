@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/parallel.h"
+
 namespace lf::compose::effects {
 namespace {
 
@@ -149,6 +151,27 @@ TEST(FxMaps, StrokeEmboss) {
         lit += outside.maps[0][0].values[i] + outside.maps[0][1].values[i];
     }
     EXPECT_GT(lit, 1.0f);  // the band itself is lit and shaded
+}
+
+TEST(FxMaps, SameMapsOnOneThreadOrMany) {
+    Map shape(300, 260);
+    for (std::size_t y = 0; y < shape.height; ++y)
+        for (std::size_t x = 0; x < shape.width; ++x)
+            shape.at(x, y) = ((x / 7 + y / 11) % 3 == 0) ? 1.0f : ((x + y) % 5 == 0 ? 0.4f : 0.0f);
+    doc::BevelEmboss emboss;
+    emboss.bevel.style = doc::BevelStyle::StrokeEmboss;
+    doc::OuterGlow glow;
+    glow.glow.size = 12;
+    glow.glow.noise = 0.3f;
+    const auto layer = layer_with({doc::DropShadow{}, stroke(doc::StrokePosition::Center, 4), glow, emboss,
+                                   doc::Satin{}, doc::InnerGlow{}});
+    FxMaps one, many;
+    core::with_thread_count(1, [&] { one = build_maps(layer, shape, {5, 5, 305, 265}, 120, 30, {}, kNoPatterns); });
+    many = build_maps(layer, shape, {5, 5, 305, 265}, 120, 30, {}, kNoPatterns);
+    EXPECT_EQ(one.maps, many.maps);
+    EXPECT_EQ(one.kinds, many.kinds);
+    EXPECT_EQ(one.inside, many.inside);
+    EXPECT_EQ(one.outside, many.outside);
 }
 
 TEST(FxMaps, ShiftAndCrop) {

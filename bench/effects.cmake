@@ -1,0 +1,1 @@
+lf_benchmark(effects_bench.cpp DEPS compose doc LIBS TBB::tbb)
