@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "color/cmyk_transforms.h"
+#include "compose/composite.h"
 #include "compose/context.h"
 #include "compose/effect_inputs.h"
 #include "vector/coverage.h"
@@ -193,6 +194,28 @@ TEST_F(EffectsCacheTest, EmptyRegionStillGetsAResult) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->maps.region, (geom::Rect{0, 0, 0, 0}));
     EXPECT_EQ(EffectsCache::stats().entries, 1u);
+}
+
+TEST_F(EffectsCacheTest, CompositesRenderEachLayerOnceAcrossChunksAndCalls) {
+    auto layer = shadowed_layer();
+    auto& ds = std::get<doc::DropShadow>(layer.effects.items[0]).shadow;
+    ds.common = {true, color::BlendMode::Normal, 1};
+    ds.use_global_light = false;
+    ds.angle = 180;  // cast to the right
+    ds.distance = 6;
+    ds.size = 1;
+    doc.layers.push_back(layer);
+    const auto s0 = EffectsCache::stats();
+    const auto out = composite_document(doc, doc.canvas_rect(), 32);  // many chunks
+    const auto px = [&](int x, int y) { return out.pixels[static_cast<std::size_t>(y * 100 + x)]; };
+    EXPECT_EQ(px(63, 40)[3], 1.0f);  // the shadow beyond the layer's right edge
+    EXPECT_EQ(px(63, 40)[0], 0.0f);
+    EXPECT_EQ(px(67, 40)[3], 0.0f);
+    EXPECT_EQ(EffectsCache::stats().renders - s0.renders, 1u);
+    const auto again = composite_document(doc, doc.canvas_rect(), 32);
+    EXPECT_EQ(again.pixels, out.pixels);
+    EXPECT_EQ(EffectsCache::stats().renders - s0.renders, 1u);
+    EXPECT_GE(EffectsCache::stats().hits - s0.hits, 1u);
 }
 
 TEST(EffectInputs, AppearanceHashAndSourceAlpha) {
