@@ -218,7 +218,7 @@ void composite_with_effects(const doc::Layer& layer, const RgbaF32Buffer& conten
     // 15. Inside and centre strokes.
     const bool fields = fx && fx->inside && fx->outside;
     std::vector<float> inside_field;
-    if (fields) inside_field = effects::crop(fx->region, *fx->inside, R, -0.5f);
+    if (fields) inside_field = effects::crop(fx->region, *fx->inside, R, 0.0f);
     p.each_reversed<doc::Stroke>([&](std::size_t, const doc::Stroke& st) {
         const auto& s = st.stroke;
         if (s.position == doc::StrokePosition::Outside) return;
