@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "color/convert.h"
+#include "compose/context.h"
+#include "doc/document.h"
 #include "vector/shape_render.h"
 
 namespace lf::compose {
@@ -128,6 +130,37 @@ TEST(ShapeRaster, CacheHitsMissesAndEviction) {
     auto s4 = shape_raster_cache_stats();
     EXPECT_EQ(s4.hits - s3.hits, 1u);
     EXPECT_EQ(s4.misses - s3.misses, 1u);
+}
+
+TEST(ShapeRaster, StrokeContentOfAChunk) {
+    auto d = doc::Document::new_empty("s", 40, 40, color::ColorMode::Rgb, color::SampleType::U8);
+    PatternCache patterns(d.patterns);
+    const CompositeCtx ctx = CompositeCtx::for_document(d, patterns);
+    doc::Layer layer = doc::Layer::create("shape", stroked_square(true));
+    const geom::Rect chunk{8, 16, 24, 24};
+    auto masked = layer;
+    masked.mask = doc::LayerMask::reveal_all();
+    masked.mask->density = 0.5f;
+    masked.mask->surface = raster::Surface::filled(color::kGray8, {0.0f});
+
+    const auto plain = shape_stroke_content(layer, chunk, ctx);
+    const auto with_mask = shape_stroke_content(masked, chunk, ctx);
+    ASSERT_TRUE(plain && with_mask);
+    EXPECT_FALSE(plain->mask);
+    ASSERT_TRUE(with_mask->mask);
+    EXPECT_EQ(with_mask->mask->size(), 16u * 8u);
+    EXPECT_FLOAT_EQ((*with_mask->mask)[0], 0.5f);
+    EXPECT_EQ(plain->fill.rect, chunk);
+    const std::size_t inside = 12 + 16 * 4;  // document (20, 20)
+    const std::size_t on_stroke = 2 + 16 * 4;  // document (10, 20)
+    EXPECT_EQ(plain->fill.pixels[inside], (Pixel{0, 0, 1, 1}));
+    EXPECT_EQ(with_mask->fill.pixels[inside], (Pixel{0, 0, 1, 0.5f}));  // the fill carries the mask
+    EXPECT_EQ(with_mask->stroke.pixels[on_stroke], (Pixel{1, 0, 0, 1}));  // the stroke does not
+
+    EXPECT_FALSE(shape_stroke_content(doc::Layer::create("raster", doc::RasterContent{}), chunk, ctx));
+    auto unstroked = layer;
+    unstroked.content_as<doc::ShapeContent>()->stroke.reset();
+    EXPECT_FALSE(shape_stroke_content(unstroked, chunk, ctx));
 }
 
 }  // namespace
