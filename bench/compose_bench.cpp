@@ -96,3 +96,170 @@ void BM_Composite(benchmark::State& state) {
 BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(14)->Arg(26);
 
 }  // namespace
+
+// ---- Layer stack: whole documents ---------------------------------------------
+// A 4096 x 4096 RGB 8-bit document of 20 layers composited in full, in
+// megapixels per second (MP/s), on every core and on one. Beside it libvips
+// composites the same Normal / Multiply / Screen stack of 20 layers (its
+// `composite` operation, sRGB, straight alpha in) as the peer figure; our side
+// of that comparison composites a document of exactly those layers.
+
+#include <cstring>
+
+#ifdef LF_HAVE_VIPS
+#include <vips/vips.h>
+#endif
+
+#include "compose/composite.h"
+#include "core/parallel.h"
+#include "doc/document.h"
+
+namespace {
+
+namespace doc = lf::doc;
+using lf::color::BlendMode;
+
+constexpr std::int32_t kSide = 4096;
+constexpr int kLayers = 20;
+
+// Deterministic RGBA8 noise with partial alpha, one distinct image per seed.
+std::vector<std::uint8_t> noise_rgba8(std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kSide) * kSide * 4);
+    lf::core::parallel_chunks(bytes.size() / 4, 65536, [&](std::size_t c, std::size_t b, std::size_t e) {
+        std::uint64_t x = (seed + 1) * 0x9E3779B97F4A7C15ull ^ (c + 1) * 0xBF58476D1CE4E5B9ull;
+        for (std::size_t i = b; i < e; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            std::memcpy(&bytes[i * 4], &x, 4);
+            bytes[i * 4 + 3] = static_cast<std::uint8_t>(96 + (bytes[i * 4 + 3] & 127));  // alpha 96..223
+        }
+    });
+    return bytes;
+}
+
+BlendMode subset_mode(int i) {
+    constexpr BlendMode kModes[] = {BlendMode::Normal, BlendMode::Multiply, BlendMode::Screen};
+    return kModes[i % 3];
+}
+
+struct Stacks {
+    std::vector<std::vector<std::uint8_t>> pixels;  // one RGBA8 image per layer
+    doc::Document subset;                           // Normal / Multiply / Screen only
+    doc::Document mixed;                            // modes, groups, clipped adjustment, mask
+
+    Stacks() {
+        const lf::geom::Rect all{0, 0, kSide, kSide};
+        for (int i = 0; i < kLayers; ++i) pixels.push_back(noise_rgba8(static_cast<std::uint32_t>(i)));
+        const auto layer = [&](int i, BlendMode mode) {
+            doc::Layer l = doc::Layer::create("layer",
+                                              doc::RasterContent{lf::raster::Surface::from_interleaved(
+                                                  lf::color::kRgba8, all, pixels[static_cast<std::size_t>(i)])});
+            l.blend = mode;
+            return l;
+        };
+        subset = doc::Document::new_empty("subset", kSide, kSide, lf::color::ColorMode::Rgb, lf::color::SampleType::U8);
+        for (int i = 0; i < kLayers; ++i) subset.layers.push_back(layer(i, subset_mode(i)));
+
+        mixed = doc::Document::new_empty("mixed", kSide, kSide, lf::color::ColorMode::Rgb, lf::color::SampleType::U8);
+        constexpr BlendMode kMixed[] = {BlendMode::Normal,  BlendMode::Multiply,   BlendMode::Screen,
+                                        BlendMode::Overlay, BlendMode::SoftLight,  BlendMode::Darken,
+                                        BlendMode::Lighten, BlendMode::Difference, BlendMode::ColorDodge,
+                                        BlendMode::LinearBurn, BlendMode::Color, BlendMode::HardLight};
+        // 8 top-level layers, a pass-through group of 4, a clipped Levels
+        // layer on its base, an isolated group of 5 with a mask.
+        int next = 0;
+        for (; next < 8; ++next) mixed.layers.push_back(layer(next, kMixed[next % 12]));
+        doc::LayerList pass;
+        for (int k = 0; k < 4; ++k, ++next) pass.push_back(layer(next, kMixed[next % 12]));
+        doc::Layer g1 = doc::Layer::create_group("pass", pass);
+        g1.blend = BlendMode::PassThrough;
+        mixed.layers.push_back(g1);
+        mixed.layers.push_back(layer(next++, BlendMode::Normal));
+        doc::Levels lv;
+        lv.master.gamma = 1.4f;
+        doc::Layer adj = doc::Layer::create("levels", doc::AdjustmentContent{lv});
+        adj.clipped = true;
+        mixed.layers.push_back(adj);
+        doc::LayerList iso;
+        for (int k = 0; k < 5; ++k, ++next) iso.push_back(layer(next, kMixed[next % 12]));
+        doc::Layer g2 = doc::Layer::create_group("isolated", iso);
+        g2.opacity = 0.8f;
+        g2.mask = doc::LayerMask::reveal_all();
+        g2.mask->surface.fill_rect({512, 512, 3584, 3584}, std::array<float, 1>{0.25f});
+        mixed.layers.push_back(g2);
+        // 8 + 4 + 1 + 5 pixel layers and the adjustment: 19 layers; one more on top.
+        mixed.layers.push_back(layer(next++, BlendMode::Multiply));
+    }
+};
+
+Stacks& stacks() {
+    static Stacks s;
+    return s;
+}
+
+void run_document(benchmark::State& state, const doc::Document& d) {
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        lf::core::with_thread_count(threads, [&] { benchmark::DoNotOptimize(lf::compose::composite_document_full(d)); });
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void BM_DocumentMixed(benchmark::State& state) { run_document(state, stacks().mixed); }
+void BM_DocumentNormalMultiplyScreen(benchmark::State& state) { run_document(state, stacks().subset); }
+
+#ifdef LF_HAVE_VIPS
+void BM_VipsNormalMultiplyScreen(benchmark::State& state) {
+    static const bool started = VIPS_INIT("compose_bench") == 0;
+    if (!started) {
+        state.SkipWithError("libvips did not start");
+        return;
+    }
+    const int threads = static_cast<int>(state.range(0));
+    vips_concurrency_set(threads);
+    vips_cache_set_max(0);
+    Stacks& s = stacks();
+    std::vector<VipsImage*> in;
+    for (const auto& p : s.pixels) {
+        VipsImage* raw = vips_image_new_from_memory(p.data(), p.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+        VipsImage* tagged = nullptr;
+        vips_copy(raw, &tagged, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+        g_object_unref(raw);
+        in.push_back(tagged);
+    }
+    // libvips lays in[i + 1] over the result so far with modes[i].
+    std::vector<int> modes;
+    for (int i = 1; i < kLayers; ++i)
+        modes.push_back(subset_mode(i) == BlendMode::Normal     ? VIPS_BLEND_MODE_OVER
+                        : subset_mode(i) == BlendMode::Multiply ? VIPS_BLEND_MODE_MULTIPLY
+                                                                : VIPS_BLEND_MODE_SCREEN);
+    for (auto _ : state) {
+        VipsImage* out = nullptr;
+        if (vips_composite(in.data(), &out, kLayers, modes.data(), nullptr)) {
+            state.SkipWithError(vips_error_buffer());
+            break;
+        }
+        std::size_t size = 0;
+        void* mem = vips_image_write_to_memory(out, &size);
+        benchmark::DoNotOptimize(mem);
+        g_free(mem);
+        g_object_unref(out);
+    }
+    for (VipsImage* i : in) g_object_unref(i);
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+#endif
+
+const int kAllCores = lf::core::default_thread_count();
+
+BENCHMARK(BM_DocumentMixed)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DocumentNormalMultiplyScreen)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+#ifdef LF_HAVE_VIPS
+BENCHMARK(BM_VipsNormalMultiplyScreen)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+#endif
+
+}  // namespace
