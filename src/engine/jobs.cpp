@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include <fmt/format.h>
@@ -90,6 +91,8 @@ double monotonic_ms() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+bool inline_jobs_requested() { return std::getenv("LUMENFORGE_INLINE_JOBS") != nullptr; }
 
 std::string short_thread_name(std::uint64_t id) {
     std::string name = fmt::format("lf-job-{}", id);

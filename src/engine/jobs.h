@@ -140,6 +140,19 @@ struct Job {
 // Milliseconds on a monotonic clock.
 double monotonic_ms();
 
+// The payload of a job reply as the type its apply step expects; "internal
+// error: job result type mismatch" when the body handed over something else.
+template <class T>
+std::expected<T, CommandError> job_payload(std::any& payload) {
+    if (T* p = std::any_cast<T>(&payload)) return std::move(*p);
+    return std::unexpected(CommandError::failed("internal error: job result type mismatch"));
+}
+
+// LUMENFORGE_INLINE_JOBS present (with any value, even empty): callers run
+// commands with background jobs not allowed, so bodies and apply steps run
+// inline.
+bool inline_jobs_requested();
+
 // The name the system gets for a thread: at most 15 bytes, ending in the job
 // number ("lumenforge-job-12345" becomes "lf-job-12345").
 std::string short_thread_name(std::uint64_t id);
