@@ -122,6 +122,18 @@ void BM_CachedRender(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The same layer without its style: what compositing costs without effects.
+void BM_PlainRender(benchmark::State& state) {
+    static const doc::Document plain = [] {
+        doc::Document d = document();
+        d.layers.edit(0, [](doc::Layer& l) { l.effects.items.clear(); });
+        return d;
+    }();
+    for (auto _ : state) benchmark::DoNotOptimize(composite_document(plain, plain.canvas_rect(), 256));
+    state.SetItemsProcessed(state.iterations() * std::int64_t{kSize} * kSize);
+}
+BENCHMARK(BM_PlainRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 // The maps of the style alone (what a first render adds to a cached one).
 void BM_BuildMaps(benchmark::State& state) {
     const auto& shape = layer_shape();
