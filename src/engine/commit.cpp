@@ -23,7 +23,7 @@ void commit_document_edit(Engine& engine, DocState& state, doc::Document edited,
         state.history.current_selection = state.selection_snapshot();
     } else {
         state.push_history(std::move(label), std::move(previous), state.selection_snapshot());
-        state.history.trim_to_memory_budget(*state.document);
+        state.history.trim_to_memory_budget(state.document);
     }
     state.coalesce_key = engine.coalesce;
     ++state.revision;

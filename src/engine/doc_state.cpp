@@ -36,12 +36,23 @@ void DocState::normalize_selection() {
     if (std::find(selected_layers.begin(), selected_layers.end(), active) == selected_layers.end()) {
         selected_layers = {active};
     } else {
+        // A short selection looks its layers up; a long one collects the
+        // document's ids once.
         std::unordered_set<doc::LayerId> existing;
-        for (const auto& e : document->layer_index_paths()) existing.insert(e.layer->id);
-        std::unordered_set<doc::LayerId> seen;
+        const bool few = selected_layers.size() <= 8;
+        if (!few) {
+            document->walk([&](const doc::LayerEntry& e) {
+                existing.insert(e.layer->id);
+                return true;
+            });
+        }
         std::vector<doc::LayerId> kept;
+        std::unordered_set<doc::LayerId> seen;
         for (doc::LayerId id : selected_layers) {
-            if (existing.contains(id) && seen.insert(id).second) kept.push_back(id);
+            const bool exists = few ? document->layer(id) != nullptr : existing.contains(id);
+            if (!exists) continue;
+            const bool first = few ? std::find(kept.begin(), kept.end(), id) == kept.end() : seen.insert(id).second;
+            if (first) kept.push_back(id);
         }
         selected_layers = std::move(kept);
     }

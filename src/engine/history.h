@@ -26,6 +26,11 @@ struct HistoryState {
     std::shared_ptr<const doc::Document> document;
     SelectionSnapshot selection;
     std::string label;
+    // Bytes of the tiles of layers this state does not share with the next
+    // newer state (an upper bound of what it adds to the history), and that
+    // state; recomputed when the neighbour changes.
+    mutable std::optional<std::uint64_t> own_bytes;
+    mutable std::weak_ptr<const doc::Document> own_bytes_against;
 };
 
 // What undo and redo hand back: the state's document and its selection.
@@ -73,7 +78,7 @@ public:
     // Drops the oldest undo states while the memory of `current`, the redo
     // states and the undo states (newest first, each tile counted once) exceeds
     // the budget; keeps at least one undo state.
-    void trim_to_memory_budget(const doc::Document& current);
+    void trim_to_memory_budget(const std::shared_ptr<const doc::Document>& current);
 };
 
 // The bytes of pixel storage a document holds (each tile counted once).

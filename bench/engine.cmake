@@ -1,0 +1,1 @@
+lf_benchmark(engine_bench.cpp DEPS engine doc raster)
