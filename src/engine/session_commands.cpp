@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "compose/composite.h"
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "engine/json_util.h"
@@ -177,9 +178,16 @@ CommandResult run_document_pixel(Engine& engine, const Json& params) {
     if (!x) return std::unexpected(std::move(x.error()));
     auto y = coordinate_param_i32("document.pixel", params, "y");
     if (!y) return std::unexpected(std::move(y.error()));
-    if (!engine.active()) return std::unexpected(CommandError::no_active_document());
-    // Reading the composite needs the layer-stack compositor.
-    return std::unexpected(CommandError::failed("not implemented yet"));
+    const DocState* d = engine.active();
+    if (!d) return std::unexpected(CommandError::no_active_document());
+    const auto upper = [](std::int32_t v) {
+        return v == std::numeric_limits<std::int32_t>::max() ? v : v + 1;
+    };
+    const geom::Rect r{*x, *y, upper(*x), upper(*y)};
+    const compose::RgbaF32Buffer buffer = compose::composite_document(d->doc(), r, 256);
+    std::array<float, 4> px{0, 0, 0, 0};
+    if (!buffer.pixels.empty()) px = buffer.pixels[0];
+    return rgba_json(px);
 }
 
 CommandResult run_jobs_list(Engine& engine, const Json&) {

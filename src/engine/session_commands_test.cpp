@@ -347,3 +347,24 @@ TEST(CommandErrors, DisplayTexts) {
 
 }  // namespace
 }  // namespace lf::engine
+
+namespace lf::engine {
+namespace {
+
+TEST(DocumentPixel, ReadsOneCompositePixel) {
+    Engine e;
+    EXPECT_EQ(testing::error_of(e, "document.pixel"),
+              "command `document.pixel` is not available right now: no document open");
+    e.add_document(testing::document_with({testing::pixel_layer("P", 0, 0, {1, 0, 0, 1}),
+                                           testing::pixel_layer("Q", 3, 2, {0, 0, 1, 0.5f})}),
+                   std::nullopt);
+    EXPECT_EQ(testing::run(e, "document.pixel"), Json({1.0, 0.0, 0.0, 1.0}));
+    EXPECT_EQ(testing::run(e, "document.pixel", {{"x", -5}}), Json({0.0, 0.0, 0.0, 0.0}));
+    const Json half = testing::run(e, "document.pixel", {{"x", 2.6}, {"y", 2}});
+    EXPECT_NEAR(half[3].get<double>(), 128 / 255.0, 1e-6);
+    EXPECT_EQ(testing::error_of(e, "document.pixel", {{"x", 2147483648ll}}),
+              "invalid parameters for `document.pixel`: x must fit in 32 bits");
+}
+
+}  // namespace
+}  // namespace lf::engine
