@@ -92,13 +92,17 @@ std::vector<P> render_tiles(const Env& env, const geom::Rect& rect, std::int32_t
     const std::int64_t bands = (h + chunk - 1) / chunk;
     const std::int64_t threads = std::max(1, tbb::this_task_arena::max_concurrency());
     if (bands < 2 * threads) {
+        // Few bands: the tiles are the parallel tasks. Each task copies its
+        // result straight into its own part of the output (tiles never
+        // overlap), so no thread waits for a band to be collected.
+        std::vector<geom::Rect> tiles;
         for (std::int64_t k = 0; k < bands; ++k) {
-            const std::vector<geom::Rect> tiles = band_tiles(rect, chunk, k);
-            std::vector<std::vector<P>> results(tiles.size());
-            core::parallel_for(tiles.size(), [&](std::size_t i) { results[i] = tile_task(tiles[i]); });
-            for (std::size_t i = 0; i < tiles.size(); ++i)
-                copy_tile(results[i], tiles[i], rect.x0, w, rect.y0, out.data(), out.size());
+            const std::vector<geom::Rect> band = band_tiles(rect, chunk, k);
+            tiles.insert(tiles.end(), band.begin(), band.end());
         }
+        core::parallel_for(tiles.size(), [&](std::size_t i) {
+            copy_tile(tile_task(tiles[i]), tiles[i], rect.x0, w, rect.y0, out.data(), out.size());
+        });
     } else {
         const auto slice = static_cast<std::size_t>(chunk * w);
         core::parallel_for(static_cast<std::size_t>(bands), [&](std::size_t k) {

@@ -2,8 +2,8 @@
 // A rectangle of a document rendered in square tiles on the shared pool.
 // Before the tiles, the effects of every layer that has them are rendered
 // once per layer (in parallel across layers) into the effects cache. With
-// few bands the tiles of one band at a time are the parallel tasks; with
-// many, whole bands are, each writing its own slice of the output. Every task
+// few bands the tiles are the parallel tasks; with many, whole bands are,
+// each writing its own slice of the output. Every task
 // sets the worker's colour state (the document's CMYK transform, the Lab
 // flag) for its duration and restores what the thread had before.
 //

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include <immintrin.h>
+
+#include "color/blend.h"
 #include "compose/adjustment_layer.h"
 #include "compose/effects_pass.h"
 #include "compose/extents.h"
@@ -74,7 +77,102 @@ void with_channel_rules(const doc::Layer& layer, RgbaF32Buffer& acc, const Compo
     if (blend_if) apply_blend_if(layer, *before, acc, ctx);
 }
 
+// The pixel loop of blend_pixels for one mode, outside Lab documents: the
+// arithmetic of psblend::composite written out for the compiler to keep in
+// registers (the per-pixel call dominated whole composites). Bit for bit the
+// same results; blend_span_matches_composite in the tests holds it to that.
+template <BlendMode M>
+void blend_span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    // The three colour channels share each multiplication, sum and division
+    // as lanes of one SSE register: lane by lane the same IEEE operations in
+    // the same order as the scalar formula (lane 3 is replaced by the alpha).
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pixel& s = src[i];
+        if (s[3] <= 0.0f) continue;
+        const float as = s[3] * opacity;
+        if (as <= 0.0f) continue;
+        const Pixel b = dst[i];
+        const float ab = b[3];
+        const float ao = as + (1.0f - as) * ab;
+        __m128 num;
+        if constexpr (M == BlendMode::Normal) {
+            if (ao <= 0.0f) {
+                dst[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+                continue;
+            }
+            // s * as + b * (1 - as) * ab
+            num = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s.data()), _mm_set1_ps(as)),
+                             _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(b.data()), _mm_set1_ps(1.0f - as)), _mm_set1_ps(ab)));
+        } else {
+            const Rgb cb{b[0], b[1], b[2]};
+            const Rgb cs{s[0], s[1], s[2]};
+            Rgb bl;
+            if constexpr (M == BlendMode::ColorBurn || M == BlendMode::ColorDodge || M == BlendMode::VividLight ||
+                          M == BlendMode::HardMix)
+                bl = psblend::blend_rgb(M, cb, cs);
+            else
+                bl = color::blend_rgb(M, cb, cs);
+            if (ao <= 0.0f) {
+                dst[i] = {0.0f, 0.0f, 0.0f, 0.0f};
+                continue;
+            }
+            // ab * as * bl + (1 - ab) * as * cs + (1 - as) * ab * cb
+            const __m128 vbl = _mm_setr_ps(bl[0], bl[1], bl[2], 0.0f);
+            num = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ab * as), vbl),
+                           _mm_mul_ps(_mm_set1_ps((1.0f - ab) * as), _mm_loadu_ps(s.data()))),
+                _mm_mul_ps(_mm_set1_ps((1.0f - as) * ab), _mm_loadu_ps(b.data())));
+        }
+        const __m128 vao = _mm_set1_ps(ao);
+        const __m128 res = _mm_div_ps(num, vao);
+        // (res0, res1, res2, ao), kept in registers.
+        _mm_storeu_ps(dst[i].data(), _mm_shuffle_ps(res, _mm_unpackhi_ps(res, vao), _MM_SHUFFLE(1, 0, 1, 0)));
+    }
+}
+
+void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    switch (mode) {
+#define LF_SPAN(M) \
+    case BlendMode::M: blend_span<BlendMode::M>(dst, src, n, opacity); return;
+        LF_SPAN(Normal)
+        LF_SPAN(Darken)
+        LF_SPAN(Multiply)
+        LF_SPAN(ColorBurn)
+        LF_SPAN(LinearBurn)
+        LF_SPAN(DarkerColor)
+        LF_SPAN(Lighten)
+        LF_SPAN(Screen)
+        LF_SPAN(ColorDodge)
+        LF_SPAN(LinearDodge)
+        LF_SPAN(LighterColor)
+        LF_SPAN(Overlay)
+        LF_SPAN(SoftLight)
+        LF_SPAN(HardLight)
+        LF_SPAN(VividLight)
+        LF_SPAN(LinearLight)
+        LF_SPAN(PinLight)
+        LF_SPAN(HardMix)
+        LF_SPAN(Difference)
+        LF_SPAN(Exclusion)
+        LF_SPAN(Subtract)
+        LF_SPAN(Divide)
+        LF_SPAN(Hue)
+        LF_SPAN(Saturation)
+        LF_SPAN(Color)
+        LF_SPAN(Luminosity)
+#undef LF_SPAN
+        default:
+            for (std::size_t i = 0; i < n; ++i)
+                if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite(mode, dst[i], src[i], opacity);
+    }
+}
+
 }  // namespace
+
+// The span kernels on their own, for the tests that hold them to psblend::composite.
+void blend_span_for_test(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    blend_span_any(mode, dst, src, n, opacity);
+}
 
 Pixel mix(const Pixel& p, const Pixel& q, float t) {
     const float a = t * q[3];
@@ -84,30 +182,72 @@ Pixel mix(const Pixel& p, const Pixel& q, float t) {
     return {(q[0] * a + p[0] * b) / s, (q[1] * a + p[1] * b) / s, (q[2] * a + p[2] * b) / s, s};
 }
 
-void blend_pixels(RgbaF32Buffer& buffer, std::span<const Pixel> src, BlendMode mode, float opacity, float gamma) {
-    const std::size_t n = buffer.pixels.size();
-    if (src.size() < n) panic("source pixels do not cover the buffer");
+namespace {
+
+// Pixels first .. first + n of `rect` (row-major) blended as blend_pixels does.
+void blend_pixels_at(const geom::Rect& rect, std::size_t first, Pixel* dst, const Pixel* src, std::size_t n,
+                     BlendMode mode, float opacity, float gamma) {
     if (mode == BlendMode::PassThrough) mode = BlendMode::Normal;
-    Pixel* dst = buffer.pixels.data();
     if (mode == BlendMode::Dissolve) {
-        const std::int64_t w = buffer.row_width();
+        const std::int64_t w = rect.x1 > rect.x0 ? std::int64_t{rect.x1} - rect.x0 : 1;
         for (std::size_t i = 0; i < n; ++i) {
             Pixel s = src[i];
             if (s[3] <= 0.0f) continue;
-            const auto x = static_cast<std::int32_t>(buffer.rect.x0 + static_cast<std::int64_t>(i) % w);
-            const auto y = static_cast<std::int32_t>(buffer.rect.y0 + static_cast<std::int64_t>(i) / w);
+            const auto k = static_cast<std::int64_t>(first + i);
+            const auto x = static_cast<std::int32_t>(rect.x0 + k % w);
+            const auto y = static_cast<std::int32_t>(rect.y0 + k / w);
             s[3] = psblend::dissolve_unit(x, y) < s[3] * opacity ? 1.0f : 0.0f;
             dst[i] = psblend::blend_pixel(dst[i], BlendMode::Normal, s, 1.0f);
         }
         return;
     }
     if (gamma == 1.0f) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite(mode, dst[i], src[i], opacity);
+        if (psblend::lab_flag()) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite(mode, dst[i], src[i], opacity);
+        } else {
+            blend_span_any(mode, dst, src, n, opacity);
+        }
         return;
     }
     for (std::size_t i = 0; i < n; ++i)
         if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite_gamma(mode, dst[i], src[i], opacity, gamma);
+}
+
+// The surface a layer's pixels are read from when nothing else shapes them:
+// a raster layer's own, the cached raster of text, shape and smart objects.
+const raster::Surface* plain_surface(const doc::Layer& layer) {
+    if (const auto* r = layer.content_as<doc::RasterContent>()) return &r->surface;
+    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
+    if (const auto* sh = layer.content_as<doc::ShapeContent>()) return sh->cache ? &*sh->cache : nullptr;
+    if (const auto* m = layer.content_as<doc::SmartContent>()) return m->cache ? &*m->cache : nullptr;
+    return nullptr;
+}
+
+// The ordinary path of an unmasked surface layer without clipped layers or
+// knockout: the layer's pixels read and blended one row at a time, so no
+// tile-sized copy of the layer is made. The same pixels as reading the whole
+// rectangle first.
+void blend_surface_rows(const raster::Surface& surface, RgbaF32Buffer& acc, BlendMode mode, float opacity,
+                        float gamma) {
+    const geom::Rect& r = acc.rect;
+    if (r.is_empty()) return;
+    const auto w = static_cast<std::size_t>(r.width());
+    thread_local std::vector<Pixel> row;
+    if (row.size() < w) row.resize(w);
+    for (std::int32_t y = r.y0; y < r.y1; ++y) {
+        const std::size_t first = static_cast<std::size_t>(y - r.y0) * w;
+        surface.read_rgba_f32({r.x0, y, r.x1, y + 1}, std::span<Pixel>(row.data(), w), raster::pixel_to_srgb_unclamped);
+        blend_pixels_at(r, first, acc.pixels.data() + first, row.data(), w, mode, opacity, gamma);
+    }
+}
+
+}  // namespace
+
+void blend_pixels(RgbaF32Buffer& buffer, std::span<const Pixel> src, BlendMode mode, float opacity, float gamma) {
+    const std::size_t n = buffer.pixels.size();
+    if (src.size() < n) panic("source pixels do not cover the buffer");
+    blend_pixels_at(buffer.rect, 0, buffer.pixels.data(), src.data(), n, mode, opacity, gamma);
 }
 
 void composite_layers(const doc::LayerList& layers, RgbaF32Buffer& acc, const CompositeCtx& ctx) {
@@ -220,6 +360,11 @@ void blend_layer(const doc::Layer& layer, std::span<const doc::Layer* const> run
         }
     }
     // Ordinary path.
+    if (V.empty() && layer.knockout == doc::Knockout::None && !layer.mask && !layer.vector_mask)
+        if (const raster::Surface* surface = plain_surface(layer)) {
+            blend_surface_rows(*surface, acc, layer.blend, k, layer_gamma(layer));
+            return;
+        }
     std::optional<RgbaF32Buffer> content = render_layer_content(layer, acc.rect, ctx);
     if (!content) return;
     bool separate = false;

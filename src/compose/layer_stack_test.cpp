@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "compose/adjustment_layer.h"
 #include "compose/compose_test_util.h"
 #include "compose/composite.h"
 
 namespace lf::compose {
+
+void blend_span_for_test(color::BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity);
+
 namespace {
 
 using namespace testing;
@@ -72,6 +77,31 @@ TEST(LayerStack, EveryBlendModeThroughTwoLayers) {
         if (c.mode == BlendMode::Dissolve) continue;
         const Pixel got = composite_all(h).pixels[0];
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], 0.5f * c.want[k] + 0.5f * c.b[k], 1e-5f);
+    }
+}
+
+// The layer stack's pixel loops give exactly the blend arithmetic's pixels,
+// for every mode, over random colours (some outside 0..1) and alphas.
+TEST(LayerStack, SpanKernelsMatchTheBlendArithmeticBitForBit) {
+    std::uint32_t x = 12345;
+    const auto next = [&] {
+        x = x * 1664525u + 1013904223u;
+        return static_cast<float>(x >> 8) / 16777216.0f * 1.4f - 0.2f;
+    };
+    std::vector<Pixel> dst(4096), src(4096);
+    for (std::size_t i = 0; i < dst.size(); ++i) {
+        dst[i] = {next(), next(), next(), std::clamp(next(), 0.0f, 1.0f)};
+        src[i] = {next(), next(), next(), std::clamp(next(), 0.0f, 1.0f)};
+    }
+    for (int m = 1; m < 28; ++m) {
+        const auto mode = static_cast<BlendMode>(m);
+        if (mode == BlendMode::Dissolve) continue;
+        std::vector<Pixel> got = dst;
+        blend_span_for_test(mode, got.data(), src.data(), got.size(), 0.7f);
+        for (std::size_t i = 0; i < dst.size(); ++i) {
+            const Pixel want = src[i][3] <= 0.0f ? dst[i] : psblend::composite(mode, dst[i], src[i], 0.7f);
+            ASSERT_EQ(std::memcmp(&got[i], &want, sizeof(Pixel)), 0) << color::display_name(mode) << " pixel " << i;
+        }
     }
 }
 
