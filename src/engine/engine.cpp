@@ -72,6 +72,15 @@ std::size_t Engine::add_document(doc::Document document, std::optional<std::stri
     return documents.size() - 1;
 }
 
+void Engine::apply_performance_prefs() {
+    for (auto& d : documents) {
+        d.history.state_limit = prefs.history_state_limit();
+        d.history.memory_budget = prefs.history_memory_budget();
+        d.history.trim_to_limit();
+        d.history.trim_to_memory_budget(d.document);
+    }
+}
+
 std::expected<std::optional<DocState>, CommandError> Engine::close_document(std::size_t index) {
     if (index >= documents.size()) return std::optional<DocState>{};
     const std::uint64_t id = documents[index].id();

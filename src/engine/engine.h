@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,17 @@ struct QuickMaskOptions {
 struct SliceOptions {
     bool locked = false;
     bool show_second = false;
+};
+
+// A document read from a file, with the notes of what the import lost.
+struct ImportedDocument {
+    doc::Document document;
+    std::vector<std::string> warnings;
+};
+// Where a file to open comes from: its path, or its bytes already in memory.
+struct FileSource {
+    std::optional<std::string> path;
+    std::vector<std::uint8_t> bytes;
 };
 
 // Offered every command before its precondition; answers a result or declines (none).
@@ -118,6 +130,12 @@ public:
     std::function<void(Engine&)> save_preset_stores;
     // Folds a tools.setBrush step into the newest log entry; true when merged.
     std::function<bool(Engine&, std::string_view id, const Json& params)> merge_recorded_brush_step;
+    // Decodes a file into a document (runs on a job thread; reads nothing of the engine).
+    std::function<std::expected<ImportedDocument, CommandError>(std::string_view name, std::span<const std::uint8_t> bytes)>
+        import_document;
+    // Adds an imported document (colour conversion per the colour settings);
+    // absent: add_document. Answers the index of the open document.
+    std::function<std::size_t(Engine&, ImportedDocument&, const FileSource&)> open_imported_document;
     // The visible rectangle of a layer-based slice's layer.
     std::function<geom::Rect(const doc::Layer&)> slice_layer_bounds;
 
@@ -135,6 +153,9 @@ public:
     std::expected<std::optional<DocState>, CommandError> close_document(std::size_t index);
     // Moves a document in the tab order; the active document stays active. Its new index.
     std::optional<std::size_t> move_document(std::size_t from, std::size_t to);
+
+    // The history limits of the preferences applied to every open document.
+    void apply_performance_prefs();
 
     // ---- layers --------------------------------------------------------------------------------------
     // The active document's active layer, or "no document open" / "no active layer".
@@ -165,6 +186,9 @@ public:
     std::vector<JobEvent> poll_jobs();
     CommandResult wait_for_job(std::uint64_t id);
     void apply_job_result(std::unique_ptr<Job> job, JobReply reply);
+    // Opens a file on a job thread ("Opening {name}", command file.open);
+    // the document is added when the reply is applied.
+    ExecuteResult open_in_background(std::string name, FileSource source);
     bool remove_job(std::uint64_t id);
     void cancel_all_jobs();
     std::vector<JobSnapshot> job_snapshots() const;

@@ -200,6 +200,62 @@ CommandResult Engine::start_job(std::string label, JobBody body, JobApply apply,
     return Json(nullptr);
 }
 
+ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
+    constexpr std::size_t kChunk = 64u << 20;
+    auto importer = import_document;
+    JobBody body = [importer, name, source](JobProgress& progress) mutable -> JobReply {
+        progress.report(0, "Reading");
+        std::vector<std::uint8_t> bytes = std::move(source.bytes);
+        if (source.path) {
+            std::FILE* f = std::fopen(source.path->c_str(), "rb");
+            if (!f) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`", *source.path)));
+            std::vector<std::uint8_t> chunk(kChunk);
+            bytes.clear();
+            for (;;) {
+                if (progress.is_cancelled()) {
+                    std::fclose(f);
+                    return std::unexpected(CommandError::cancelled());
+                }
+                const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+                if (n < chunk.size()) break;
+            }
+            const bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            if (failed) return std::unexpected(CommandError::failed(fmt::format("cannot read `{}`", *source.path)));
+        }
+        if (progress.is_cancelled()) return std::unexpected(CommandError::cancelled());
+        progress.report(0, "Decoding");
+        if (!importer) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: no importer", name)));
+        auto imported = importer(name, bytes);
+        if (!imported) return std::unexpected(std::move(imported.error()));
+        return std::any(std::make_shared<ImportedDocument>(std::move(*imported)));
+    };
+    const FileSource where{source.path, {}};
+    JobApply apply = [name, where](Engine& e, std::any payload) -> CommandResult {
+        auto imported = job_payload<std::shared_ptr<ImportedDocument>>(payload);
+        if (!imported) return std::unexpected(imported.error());
+        ImportedDocument& doc = **imported;
+        const std::size_t index = e.open_imported_document ? e.open_imported_document(e, doc, where)
+                                                           : e.add_document(std::move(doc.document), where.path);
+        e.active_document = index;
+        return Json{{"document", index}, {"name", name}, {"warnings", doc.warnings}};
+    };
+    const bool allowed = allow_background;
+    std::unique_ptr<Job> outer = std::move(pending_job);
+    allow_background = true;
+    auto started = start_job(fmt::format("Opening {}", name), std::move(body), std::move(apply), false);
+    allow_background = allowed;
+    std::unique_ptr<Job> job = std::move(pending_job);
+    pending_job = std::move(outer);
+    if (!started) return std::unexpected(std::move(started.error()));
+    job->command = "file.open";
+    job->params = Json{{"name", name}};
+    const std::uint64_t id = job->id;
+    jobs.push_back(std::move(job));
+    return CommandOutcome{JobMarker{id}};
+}
+
 void Engine::reap_detached_threads(bool wait) {
     std::erase_if(detached_job_threads, [&](auto& entry) {
         auto& [channel, thread] = entry;

@@ -256,3 +256,32 @@ TEST(JobEnvironment, InlineJobsFlagIsPresenceOnly) {
 
 }  // namespace
 }  // namespace lf::engine
+
+namespace lf::engine {
+namespace {
+
+TEST(OpenInBackground, ReadsDecodesAndAddsTheDocument) {
+    Engine e;
+    e.import_document = [](std::string_view name, std::span<const std::uint8_t> bytes)
+        -> std::expected<ImportedDocument, CommandError> {
+        if (bytes.empty()) return std::unexpected(CommandError::failed("empty file"));
+        doc::Document d = doc::Document::new_empty(std::string(name), static_cast<std::int32_t>(bytes.size()), 1,
+                                                   color::ColorMode::Rgb, color::SampleType::U8);
+        return ImportedDocument{std::move(d), {"layer effects were flattened"}};
+    };
+    auto r = e.open_in_background("scan.tif", FileSource{std::nullopt, {1, 2, 3}});
+    ASSERT_TRUE(r);
+    const std::uint64_t id = std::get<JobMarker>(*r).job;
+    EXPECT_EQ(e.jobs.back()->label, "Opening scan.tif");
+    EXPECT_FALSE(e.allow_background);
+    EXPECT_EQ(e.wait_for_job(id), Json::parse(R"({"document":0,"name":"scan.tif","warnings":["layer effects were flattened"]})"));
+    EXPECT_EQ(e.active()->doc().size.width, 3);
+    EXPECT_EQ(e.job_snapshots().back().command, "file.open");
+    // A file that cannot be read fails the job; nothing is added.
+    auto missing = e.open_in_background("gone", FileSource{"/nonexistent/file.tif", {}});
+    EXPECT_EQ(e.wait_for_job(std::get<JobMarker>(*missing).job).error().message(), "cannot open `/nonexistent/file.tif`");
+    EXPECT_EQ(e.documents.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lf::engine

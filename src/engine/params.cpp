@@ -129,6 +129,48 @@ std::expected<std::int32_t, CommandError> coordinate_param_i32(std::string_view 
 
 std::optional<doc::LayerId> layer_param(const Json& params) { return json_index(json_member(params, "layer")); }
 
+std::expected<std::array<float, 3>, CommandError> parse_color_value(std::string_view cmd, std::string_view key,
+                                                                    const Json& value) {
+    const auto refuse = [&] {
+        return std::unexpected(invalid(cmd, fmt::format("`{}` must be \"#rrggbb\" or [r, g, b] in 0..1", key)));
+    };
+    if (value.is_string()) {
+        std::string_view text = value.get_ref<const std::string&>();
+        while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+        if (text.size() != 6 && text.size() != 8) return refuse();
+        const auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        std::array<float, 3> out{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int hi = hex(text[2 * i]), lo = hex(text[2 * i + 1]);
+            if (hi < 0 || lo < 0) return refuse();
+            out[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        return out;
+    }
+    if (value.is_array() && value.size() >= 3) {
+        std::array<float, 3> out{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Json& c = value[i];
+            if (!c.is_number() || !std::isfinite(c.get<double>())) return refuse();
+            out[i] = std::clamp(static_cast<float>(c.get<double>()), 0.0f, 1.0f);
+        }
+        return out;
+    }
+    return refuse();
+}
+
+std::expected<std::array<float, 3>, CommandError> param_tint_color(std::string_view cmd, const Json& params,
+                                                                   const std::array<float, 3>& fallback) {
+    const Json& v = json_member(params, "tintColor");
+    if (v.is_null()) return fallback;
+    return parse_color_value(cmd, "tintColor", v);
+}
+
 // ---- names ----------------------------------------------------------------------------------
 
 std::optional<color::BlendMode> parse_blend_mode(std::string_view name) {

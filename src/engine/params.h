@@ -49,6 +49,14 @@ std::expected<std::int32_t, CommandError> coordinate_param_i32(std::string_view 
 // The `layer` parameter when it is a non-negative integer, else the active layer.
 std::optional<doc::LayerId> layer_param(const Json& params);
 
+// A colour: "#rrggbb" (an eighth-digit alpha is ignored) or [r, g, b] in
+// 0..1 (finite numbers clamped); else "`{key}` must be "#rrggbb" or [r, g, b] in 0..1".
+std::expected<std::array<float, 3>, CommandError> parse_color_value(std::string_view cmd, std::string_view key,
+                                                                    const Json& value);
+// `tintColor` read with parse_color_value, or the default when absent or null.
+std::expected<std::array<float, 3>, CommandError> param_tint_color(std::string_view cmd, const Json& params,
+                                                                   const std::array<float, 3>& fallback);
+
 // ---- names ----------------------------------------------------------------------------------
 
 // A blend mode by display or variant name, compared without case, spaces,

@@ -65,6 +65,17 @@ TEST(NameTables, BlendModesAndColours) {
     for (const char* bad : {"#f80", "#ff8000ff00", "#gg0000", "#ff\xc3\xa9" "00"}) EXPECT_FALSE(parse_hex_rgba(bad)) << bad;
 }
 
+TEST(ParamReaders, Colours) {
+    EXPECT_EQ(param_tint_color("c", Json::object(), {0.1f, 0.2f, 0.3f}).value(), (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(param_tint_color("c", Json{{"tintColor", "##ff000012"}}, {}).value(), (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(parse_color_value("c", "k", Json::array({2, -1, 0.5, "x"})).value(), (std::array<float, 3>{1, 0, 0.5f}));
+    for (const Json& bad : {Json("#fff"), Json("#gg0000"), Json::array({1, "0", 0}), Json::array({1, 0}), Json(3)}) {
+        EXPECT_EQ(parse_color_value("c", "k", bad).error().message(),
+                  "invalid parameters for `c`: `k` must be \"#rrggbb\" or [r, g, b] in 0..1")
+            << bad.dump();
+    }
+}
+
 TEST(NameTables, OptionFamilies) {
     EXPECT_EQ(parse_align_edge("rightEdges"), 5);
     EXPECT_EQ(parse_web_format("WebP-Lossless"), 6);
