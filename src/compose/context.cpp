@@ -1,5 +1,6 @@
 #include "compose/context.h"
 
+#include "compose/effect_inputs.h"
 #include "vector/coverage.h"
 
 namespace lf::compose {
@@ -101,6 +102,13 @@ void mask_coverage_cached(const CompositeCtx& ctx, const doc::VectorMask& mask, 
     }
     std::call_once(slot->once, [&] { slot->source = vector::vector_mask_source(slot->mask); });
     vector::mask_source_coverage_into(slot->source, rect, out);
+}
+
+std::vector<float> render_effect_source_detached(const doc::Document& document, const doc::Layer& layer,
+                                                 const geom::Rect& rect) {
+    const PatternCache patterns(document.patterns, kPatternBudget);
+    const CompositeCtx ctx = CompositeCtx::for_document(document, patterns);
+    return effect_source_alpha(layer, rect, ctx);
 }
 
 }  // namespace lf::compose

@@ -15,6 +15,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "color/pixel_format.h"
 #include "compose/effects_cache.h"
@@ -99,5 +100,11 @@ std::optional<float> adjustment_gamma(color::ColorMode mode, color::SampleType d
 // the context's prepared sources: a mask's path is flattened once per call.
 void mask_coverage_cached(const CompositeCtx& ctx, const doc::VectorMask& mask, const geom::Rect& rect,
                           std::span<float> out);
+
+// The alpha plane (w x h values) a layer's effects are computed from over
+// `rect`, with a context and pattern cache of its own for the document (the
+// GPU compositor builds single layers' effect maps with it).
+std::vector<float> render_effect_source_detached(const doc::Document& document, const doc::Layer& layer,
+                                                 const geom::Rect& rect);
 
 }  // namespace lf::compose
