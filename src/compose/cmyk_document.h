@@ -3,13 +3,8 @@
 // per plate for gradients, patterns and effects) with the document's own CMYK
 // profile installed on every worker.
 //
-// CMYK SEAM. The ink-space layer compositor is not built yet. For now
-// composite_layers_cmyk composites the layers through the RGB layer stack
-// (their CMYK pixels converted to sRGB with the thread's transform) and turns
-// the result into ink pixels, and document_cmyk_transforms gives no profile
-// transforms, so the process-wide default CMYK transforms serve. The CMYK
-// engineer replaces both bodies; callers (the chunk renderer, the document
-// surface export) stay as they are.
+// The ink-space layer stack itself is cmyk_stack.h; these are the names the
+// chunk renderer and the document surface export call it by.
 
 #include "color/cmyk_transforms.h"
 #include "compose/context.h"

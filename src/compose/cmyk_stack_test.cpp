@@ -12,6 +12,7 @@
 #include "cms/lcms_peer.h"
 #include "color/cmyk_transforms.h"
 #include "color/convert.h"
+#include "compose/composite.h"
 #include "compose/plate_mode.h"
 #include "core/parallel.h"
 
@@ -331,6 +332,36 @@ TEST(CmykStack, SameBytesOnOneAndSixteenThreads) {
     EXPECT_EQ(std::memcmp(one.data(), sixteen.data(), one.size() * sizeof(float)), 0);
     // The document is not trivially flat.
     EXPECT_NE(std::memcmp(&one[0], &one[(150 * 300 + 150) * 5], 5 * sizeof(float)), 0);
+}
+
+TEST(CmykStack, DocumentCompositeThroughTheChunkRenderer) {
+    // The compositor's entry point: ink-space chunks with the document's
+    // profile on every worker, converted to RGBA; the same bytes on one and
+    // sixteen threads, and the same pixels as one chunk done by hand.
+    doc::Document d = busy_document();
+    doc::Layer styled = ink_layer({20, 120, 120, 190}, {0.1f, 0.1f, 0.6f, 0});
+    doc::ColorOverlay overlay;
+    overlay.color = color::Color::rgb(0.2f, 0.5f, 0.9f);
+    overlay.common.opacity = 0.6f;
+    styled.effects.items.push_back(overlay);
+    d.layers.push_back(styled);
+
+    RgbaF32Buffer one, sixteen;
+    core::with_thread_count(1, [&] { one = composite_document(d, d.canvas_rect(), 64); });
+    core::with_thread_count(16, [&] { sixteen = composite_document(d, d.canvas_rect(), 64); });
+    ASSERT_EQ(one.pixels.size(), sixteen.pixels.size());
+    EXPECT_EQ(std::memcmp(one.pixels.data(), sixteen.pixels.data(), one.pixels.size() * sizeof(Pixel)), 0);
+
+    const geom::Rect chunk{64, 128, 128, 192};
+    const PatternCache patterns(d.patterns);
+    const CompositeCtx ctx = CompositeCtx::for_document(d, patterns);
+    const RgbaF32Buffer by_hand = color::with_thread_cmyk_transform(
+        cmyk_document_transforms(d), [&] { return cmyk_buffer_to_rgba(composite_cmyk(d.layers, chunk, ctx)); });
+    for (std::int32_t y = chunk.y0; y < chunk.y1; ++y)
+        for (std::int32_t x = chunk.x0; x < chunk.x1; ++x)
+            ASSERT_EQ(one.pixels[static_cast<std::size_t>(y * 300 + x)],
+                      by_hand.pixels[static_cast<std::size_t>((y - chunk.y0) * 64 + (x - chunk.x0))])
+                << x << "," << y;
 }
 
 }  // namespace
