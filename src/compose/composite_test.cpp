@@ -166,6 +166,26 @@ TEST(Composite, TheCallersLabFlagSurvivesAComposite) {
     EXPECT_FALSE(psblend::lab_flag());
 }
 
+TEST(Composite, MultichannelInksOverWhite) {
+    doc::Document d = document(2, 1, color::SampleType::U8, color::ColorMode::Multichannel);
+    doc::Channel red;
+    red.color = color::Color::rgb(1, 0, 0);
+    red.opacity = 0;
+    red.surface.set_pixel_f32(0, 0, std::array<float, 1>{1.0f});
+    d.channels.push_back(red);
+    // Solidity 0 multiplies: the white base turns red where the ink covers.
+    RgbaF32Buffer out = composite_all(d);
+    expect_pixel(at(out, 0, 0), {1, 0, 0, 1});
+    expect_pixel(at(out, 1, 0), {1, 1, 1, 1});
+    // A channel without colour tiles whose every sample is full ink still
+    // lays its ink everywhere; solidity 1 gives the ink itself.
+    d.channels[0].surface = raster::Surface::filled(color::kGray8, {1.0f});
+    d.channels[0].color = color::Color::rgb(0, 0, 1);
+    d.channels[0].opacity = 1;
+    out = composite_all(d);
+    expect_pixel(at(out, 1, 0), {0, 0, 1, 1});
+}
+
 TEST(Composite, EmptyAndTransparentResults) {
     doc::Document d = document(3, 2);
     const RgbaF32Buffer e = composite_document(d, {1, 1, 1, 5}, 256);
