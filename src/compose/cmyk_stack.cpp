@@ -16,6 +16,7 @@
 #include "compose/layer_values.h"
 #include "compose/limits.h"
 #include "compose/plate_mode.h"
+#include "compose/psblend.h"
 
 namespace lf::compose {
 
@@ -244,6 +245,8 @@ color::CmykTransformsPtr cmyk_document_transforms(const doc::Document& document)
 // ---- the stack -------------------------------------------------------------------------
 
 CmykBuffer composite_cmyk(const doc::LayerList& layers, const geom::Rect& rect, const CompositeCtx& ctx) {
+    // The RGB steps inside (fallback, effects) never mix in Lab here.
+    const psblend::LabFlagScope no_lab(false);
     std::optional<cmyk_knockout::Scope> knockout;
     for (const doc::Layer& l : layers) {
         if (!has_knockout(l)) continue;

@@ -13,9 +13,10 @@
 // such layers.
 //
 // Runs on the thread compositing one chunk. The caller installs the
-// document's CMYK transform on that thread (color::with_thread_cmyk_transform)
-// and leaves the Lab flag off; the plate selector and the CMYK knockout stack
-// are set and restored here by scoped guards.
+// document's CMYK transform on that thread (color::with_thread_cmyk_transform,
+// cmyk_document_transforms); the Lab flag (off for the call), the
+// plate selector and the CMYK knockout stack are set and restored here by
+// scoped guards.
 
 #include <span>
 

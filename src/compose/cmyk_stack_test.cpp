@@ -205,12 +205,17 @@ TEST(CmykStack, ColorOverlayPaintsThePlatesOfItsColour) {
     doc::Layer l = ink_layer(d.document.canvas_rect(), {0.9f, 0.9f, 0.9f, 0.9f});
     doc::ColorOverlay overlay;
     overlay.color = {color::ColorMode::Cmyk, {0.1f, 0.7f, 0.3f, 0.2f}, 1};
+    overlay.common.opacity = 0.5f;
     l.effects.items.push_back(overlay);
     d.document.layers.push_back(l);
+    // Whatever plate and Lab flag the thread had are put back; inside, the
+    // overlay mixes plate values linearly (not in Lab).
     const PlateModeScope outer(1);
+    const psblend::LabFlagScope lab(true);
     const CmykBuffer b = d.composite();
     EXPECT_EQ(plate_mode(), 1);
-    for (const InkPixel& p : b.pixels) expect_inks(p, {0.1f, 0.7f, 0.3f, 0.2f, 1}, 1e-4f);
+    EXPECT_TRUE(psblend::lab_flag());
+    for (const InkPixel& p : b.pixels) expect_inks(p, {0.5f, 0.8f, 0.6f, 0.55f, 1}, 1e-4f);
 }
 
 TEST(CmykStack, DeepKnockoutReachesTheLockedBackground) {
