@@ -241,6 +241,29 @@ TEST(CmykStack, DeepKnockoutReachesTheLockedBackground) {
     }
 }
 
+TEST(CmykStack, PassThroughGroupsBlendTheirChildrenIntoTheStackUnlessFillOpacityIsolatesThem) {
+    // A child with C ink 0.5 over paper. Straight into the stack, Multiply
+    // adds its ink and Screen adds none, and the group's opacity mixes the
+    // result with what lay below; at fill opacity 0.5 the group is isolated,
+    // so a Screen child lands as itself and the group is laid on at half.
+    struct Case {
+        BlendMode child;
+        float opacity, fill, cyan;
+    } cases[] = {{BlendMode::Multiply, 1.0f, 1.0f, 0.5f},
+                 {BlendMode::Multiply, 0.5f, 1.0f, 0.25f},
+                 {BlendMode::Screen, 1.0f, 1.0f, 0.0f},
+                 {BlendMode::Screen, 1.0f, 0.5f, 0.25f}};
+    for (const Case& c : cases) {
+        Doc d(1, 1);
+        d.document.layers.push_back(ink_layer(d.document.canvas_rect(), {0, 0, 0, 0}));
+        doc::Layer g = group_of({ink_layer(d.document.canvas_rect(), {0.5f, 0, 0, 0}, 1, c.child)});
+        g.opacity = c.opacity;
+        g.fill_opacity = c.fill;
+        d.document.layers.push_back(g);
+        expect_inks(d.composite().pixels[0], {c.cyan, 0, 0, 0, 1});
+    }
+}
+
 TEST(CmykStack, WhiteArtboardOverTransparencyInsideItsRectOnly) {
     Doc d(4, 1);
     doc::Layer board = group_of({ink_layer({0, 0, 4, 1}, {0, 0, 0, 0.5f}, 0.5f)}, BlendMode::Normal);
