@@ -5,6 +5,7 @@
 
 #include "compose/fx_ops.h"
 #include "core/panic.h"
+#include "core/parallel.h"
 
 namespace lf::compose::effects {
 
@@ -14,12 +15,14 @@ template <class T>
 std::vector<T> transpose(const std::vector<T>& in, std::size_t w, std::size_t h) {
     std::vector<T> out(w * h);
     constexpr std::size_t B = 32;
-    for (std::size_t by = 0; by < h; by += B)
+    // Bands of 32 rows on the pool; each writes its own block columns.
+    core::parallel_chunks(h, B, [&](std::size_t, std::size_t by, std::size_t ey) {
         for (std::size_t bx = 0; bx < w; bx += B) {
-            const std::size_t ey = std::min(by + B, h), ex = std::min(bx + B, w);
+            const std::size_t ex = std::min(bx + B, w);
             for (std::size_t y = by; y < ey; ++y)
                 for (std::size_t x = bx; x < ex; ++x) out[y + h * x] = in[x + w * y];
         }
+    });
     return out;
 }
 
@@ -56,35 +59,42 @@ DistanceResult exact_distance(std::span<const std::uint8_t> seeds, std::size_t w
     check_eq(seeds.size(), n, "seed flags do not match the map size");
     // Column pass on the transposed grid, so that every line is contiguous.
     std::vector<float> ft(n);
-    for (std::size_t y = 0; y < h; ++y)
-        for (std::size_t x = 0; x < w; ++x) ft[y + h * x] = seeds[x + w * y] ? 0.0f : FAR_VALUE;
-    const std::size_t longest = std::max(w, h);
-    std::vector<float> d(longest), z(longest + 1);
-    std::vector<std::uint32_t> near(longest), v(longest);
+    // Every column, then every row, is an independent line: lines go to the
+    // pool in fixed chunks, each chunk with its own work arrays, so the result
+    // is the same on any number of threads.
+    constexpr std::size_t kLines = 64;
     std::vector<std::uint32_t> col_row(n);
-    for (std::size_t x = 0; x < w; ++x) {
-        // Each column's squared distances replace its start values.
-        const std::span<float> line(ft.data() + h * x, h);
-        distance_transform_1d(line, std::span(d.data(), h), std::span(near.data(), h), std::span(v.data(), h),
-                              std::span(z.data(), h + 1));
-        std::copy_n(d.begin(), h, line.begin());
-        std::copy_n(near.begin(), h, col_row.begin() + static_cast<std::ptrdiff_t>(h * x));
-    }
+    core::parallel_chunks(w, kLines, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<float> d(h), z(h + 1);
+        std::vector<std::uint32_t> near(h), v(h);
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = begin; x < end; ++x) ft[y + h * x] = seeds[x + w * y] ? 0.0f : FAR_VALUE;
+        for (std::size_t x = begin; x < end; ++x) {
+            // Each column's squared distances replace its start values.
+            const std::span<float> line(ft.data() + h * x, h);
+            distance_transform_1d(line, d, near, v, z);
+            std::copy_n(d.begin(), h, line.begin());
+            std::copy_n(near.begin(), h, col_row.begin() + static_cast<std::ptrdiff_t>(h * x));
+        }
+    });
     const std::vector<float> rows_sq = transpose(ft, h, w);
     std::vector<float>().swap(ft);
     out.distance.resize(n);
     out.nearest.resize(n);
-    for (std::size_t y = 0; y < h; ++y) {
-        const std::span<const float> line(rows_sq.data() + w * y, w);
-        distance_transform_1d(line, std::span(d.data(), w), std::span(near.data(), w), std::span(v.data(), w),
-                              std::span(z.data(), w + 1));
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::size_t c = near[x];
-            const std::size_t r = col_row[y + h * c];
-            out.distance[x + w * y] = std::sqrt(d[x]);
-            out.nearest[x + w * y] = c + w * r;
+    core::parallel_chunks(h, kLines, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<float> d(w), z(w + 1);
+        std::vector<std::uint32_t> near(w), v(w);
+        for (std::size_t y = begin; y < end; ++y) {
+            const std::span<const float> line(rows_sq.data() + w * y, w);
+            distance_transform_1d(line, d, near, v, z);
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::size_t c = near[x];
+                const std::size_t r = col_row[y + h * c];
+                out.distance[x + w * y] = std::sqrt(d[x]);
+                out.nearest[x + w * y] = c + w * r;
+            }
         }
-    }
+    });
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "compose/fx_distance.h"
 #include "compose/fx_kernel.h"
 #include "compose/psblend.h"
+#include "compose/row_bands.h"
 #include "core/parallel.h"
 #include "core/saturate.h"
 
@@ -111,21 +112,14 @@ void blur_row(std::span<const float> input, std::span<float> output, float size,
 
 void blur_rows(std::span<float> values, std::size_t w, float size) {
     if (w == 0 || values.empty()) return;
-    const std::size_t rows = values.size() / w;
-    const auto run = [&](std::size_t begin, std::size_t end) {
-        std::vector<double> work;
-        std::vector<float> out(w);
-        for (std::size_t y = begin; y < end; ++y) {
-            const std::span<float> row = values.subspan(y * w, w);
-            blur_row(row, out, size, work);
-            std::copy(out.begin(), out.end(), row.begin());
-        }
-    };
-    if (values.size() < 65536) {
-        run(0, rows);
-        return;
-    }
-    core::parallel_chunks(rows, 16, [&](std::size_t, std::size_t begin, std::size_t end) { run(begin, end); });
+    // Large planes go to the row pass's own short-lived threads, in bands of
+    // whole rows; each row depends only on itself.
+    std::vector<float> out(values.size());
+    run_row_bands(values, out, w, [size](std::span<const float> in, std::span<float> o) {
+        thread_local std::vector<double> work;
+        blur_row(in, o, size, work);
+    });
+    std::copy(out.begin(), out.end(), values.begin());
 }
 
 void blur(Map& map, float size) {
