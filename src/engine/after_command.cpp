@@ -2,6 +2,7 @@
 // succeeded (run inline, or applied from a job's reply).
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/engine.h"
 #include "engine/surfaces.h"
@@ -97,7 +98,12 @@ void Engine::after_command(std::string_view id, const Json& params, bool changes
                 }
                 if (!bounds.is_empty()) {
                     const auto& m = s.outsets;  // top, left, bottom, right
-                    const geom::Rect grown{bounds.x0 - m[1], bounds.y0 - m[0], bounds.x1 + m[3], bounds.y1 + m[2]};
+                    const auto sat = [](std::int64_t v) {
+                        return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                            v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+                    };
+                    const geom::Rect grown{sat(std::int64_t{bounds.x0} - m[1]), sat(std::int64_t{bounds.y0} - m[0]),
+                                           sat(std::int64_t{bounds.x1} + m[3]), sat(std::int64_t{bounds.y1} + m[2])};
                     if (!(grown == s.rect)) {
                         next.rect = grown;
                         changed = true;

@@ -86,6 +86,13 @@ struct JobsTest : ::testing::Test {
             gate.set_value();
         } catch (const std::future_error&) {
         }
+        // Job threads read the plan: let every one of them end before it goes.
+        for (auto& j : e.jobs) {
+            if (j->thread.joinable()) j->thread.join();
+        }
+        for (auto& [channel, thread] : e.detached_job_threads) {
+            if (thread.joinable()) thread.join();
+        }
     }
     std::uint64_t start(Json params = nullptr) {
         auto r = e.execute_with(blur, std::move(params), true);
@@ -177,9 +184,7 @@ TEST_F(JobsTest, FaultsInBodyOrApplyStepAreReported) {
     gate.set_value();
     plan.body_throws = true;
     std::uint64_t id = start();
-    e.jobs.back()->channel->receive();  // let the thread end
-    e.jobs.back()->channel = std::make_shared<JobChannel>();
-    e.jobs.back()->channel->close();
+    e.jobs.back()->thread.join();  // the body's fault ends the thread without a reply
     e.poll_jobs();
     EXPECT_EQ(e.wait_for_job(id).error().message(), "`Blur` stopped unexpectedly; the document is unchanged");
     plan.body_throws = false;
