@@ -7,6 +7,10 @@
 #include "engine/floating.h"
 #include "engine/preconditions.h"
 #include "engine/session_commands.h"
+#include "engine/fill_layer_commands.h"
+#include "engine/adjustment_layer_commands.h"
+#include "engine/adjustment_commands.h"
+#include "engine/tool_color_commands.h"
 
 namespace lf::engine {
 
@@ -51,9 +55,9 @@ const std::vector<CoreRow>& core_rows() {
         {27, {R"~(layer.layerMask.delete)~", R"~(Delete)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
         {28, {R"~(layer.mergeDown)~", R"~(Merge Down)~", {R"~(Layer)~"}, R"~({"layer":id?})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
         {29, {R"~(layer.flattenImage)~", R"~(Flatten Image)~", {R"~(Layer)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {30, {R"~(layer.newFillLayer.solidColor)~", R"~(Solid Color…)~", {R"~(Layer)~", R"~(New Fill Layer)~"}, R"~({"color":"#rrggbb"=foreground})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {31, {R"~(layer.newFillLayer.gradient)~", R"~(Gradient…)~", {R"~(Layer)~", R"~(New Fill Layer)~"}, R"~({"from":"#rrggbb","to":"#rrggbb","angle":deg=90,"style":"linear|radial|angle|reflected|diamond","reverse":bool})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {32, {R"~(layer.setAdjustment)~", R"~(Adjustment Properties)~", {}, R"~({"layer":id?, …params of that adjustment kind})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
+        {30, {R"~(layer.newFillLayer.solidColor)~", R"~(Solid Color…)~", {R"~(Layer)~", R"~(New Fill Layer)~"}, R"~({"color":"#rrggbb"=foreground})~", needs_document, run_new_solid_fill_layer, std::nullopt, true}},
+        {31, {R"~(layer.newFillLayer.gradient)~", R"~(Gradient…)~", {R"~(Layer)~", R"~(New Fill Layer)~"}, R"~({"from":"#rrggbb","to":"#rrggbb","angle":deg=90,"style":"linear|radial|angle|reflected|diamond","reverse":bool})~", needs_document, run_new_gradient_fill_layer, std::nullopt, true}},
+        {32, {R"~(layer.setAdjustment)~", R"~(Adjustment Properties)~", {}, R"~({"layer":id?, …params of that adjustment kind})~", needs_active_layer, run_set_adjustment, std::nullopt, true}},
         {33, {R"~(layer.moveTo)~", R"~(Reorder Layer)~", {}, R"~({"layer":id?,"target":id,"position":"above|below|into"="above"})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
         {34, {R"~(layer.translate)~", R"~(Move Layer)~", {}, R"~({"layer":id?,"dx":i32,"dy":i32} (no layer: every selected layer; linked layers follow))~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
         {35, {R"~(image.imageRotation.flipCanvasHorizontal)~", R"~(Flip Canvas Horizontal)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
@@ -61,11 +65,11 @@ const std::vector<CoreRow>& core_rows() {
         {37, {R"~(image.imageRotation.180)~", R"~(180°)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
         {38, {R"~(image.imageRotation.90cw)~", R"~(90° Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
         {39, {R"~(image.imageRotation.90ccw)~", R"~(90° Counter Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {40, {R"~(image.adjustments.desaturate)~", R"~(Desaturate)~", {R"~(Image)~", R"~(Adjustments)~"}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(Cmd+Shift+U)~", true}},  // needs_pixel_content
+        {40, {R"~(image.adjustments.desaturate)~", R"~(Desaturate)~", {R"~(Image)~", R"~(Adjustments)~"}, R"~({})~", needs_pixel_content, run_desaturate, R"~(Cmd+Shift+U)~", true}},
         {41, {R"~(paint.stroke)~", R"~(Brush Stroke)~", {}, R"~({"points":[[x,y,pressure?,tiltX?,tiltY?,rotation?,timeMs?,wheel?],…],"brush":{…BrushSettings}?,"preset":name?,"size":0.5..5000 px?,"hardness":0..1?,"opacity":0..1?,"flow":0..1?,"spacing":0..10?,"color":"#rrggbb"?=foreground,"mode":"normal|multiply|screen|…"="normal","erase":bool?,"smoothing":0..1?,"zoom":number=1,"seed":u64?,"target":"pixels"|"mask"|"quickMask"|{"channel":i}=Channels panel target})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_paintable_layer
-        {42, {R"~(tools.setColors)~", R"~(Set Colors)~", {}, R"~({"foreground":"#rrggbb"?,"background":"#rrggbb"?})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // always_available
-        {43, {R"~(tools.swapColors)~", R"~(Switch Foreground and Background Colors)~", {}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(X)~", true}},  // always_available
-        {44, {R"~(tools.defaultColors)~", R"~(Default Foreground and Background Colors)~", {}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(D)~", true}},  // always_available
+        {42, {R"~(tools.setColors)~", R"~(Set Colors)~", {}, R"~({"foreground":"#rrggbb"?,"background":"#rrggbb"?})~", always_available, run_set_colors, std::nullopt, true}},
+        {43, {R"~(tools.swapColors)~", R"~(Switch Foreground and Background Colors)~", {}, R"~({})~", always_available, run_swap_colors, R"~(X)~", true}},
+        {44, {R"~(tools.defaultColors)~", R"~(Default Foreground and Background Colors)~", {}, R"~({})~", always_available, run_default_colors, R"~(D)~", true}},
         {45, {R"~(session.inspect)~", R"~(Inspect Session)~", {}, R"~({})~", always_available, run_session_inspect, std::nullopt, false}},
         {46, {R"~(document.inspect)~", R"~(Inspect Document)~", {}, R"~({"document":index?})~", needs_document, run_document_inspect, std::nullopt, false}},
         {47, {R"~(document.activate)~", R"~(Activate Document)~", {}, R"~({"document":index})~", needs_document, run_document_activate, std::nullopt, false}},

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "engine/families/families.h"
+#include "engine/adjustment_commands.h"
+#include "engine/adjustment_layer_commands.h"
+#include "engine/preconditions.h"
 
 namespace lf::engine {
 
@@ -72,24 +75,22 @@ std::vector<CommandDescriptor> generated_adjustment_commands() {
     out.reserve(ids.size());
     for (std::size_t i = 0; i < ADJUSTMENT_KINDS.size(); ++i) {
         const AdjustmentKind& kind = ADJUSTMENT_KINDS[i];
-        // Will need an open document (needs_document).
         CommandDescriptor layer;
         layer.id = ids[2 * i];
         layer.title = kind.title;
         layer.menu_path = {"Layer", "New Adjustment Layer"};
         layer.params_schema = kind.schema;
-        layer.precondition = not_implemented_yet;
-        layer.run = run_not_implemented;
+        layer.precondition = needs_document;
+        layer.run = run_new_adjustment_layer;
         layer.changes_document = true;
         out.push_back(std::move(layer));
-        // Will need a fill target (needs_fill_target).
         CommandDescriptor image;
         image.id = ids[2 * i + 1];
         image.title = kind.title;
         image.menu_path = {"Image", "Adjustments"};
         image.params_schema = kind.schema;
-        image.precondition = not_implemented_yet;
-        image.run = run_not_implemented;
+        image.precondition = needs_fill_target;
+        image.run = run_image_adjustment;
         if (!kind.shortcut.empty()) image.shortcut = kind.shortcut;
         image.changes_document = true;
         out.push_back(std::move(image));

@@ -20,8 +20,8 @@ CommandDescriptor descriptor(const Row& row) {
     d.title = row.title;
     d.menu_path = menu_names(row.menu);
     d.params_schema = row.schema;
-    d.precondition = not_implemented_yet;
-    d.run = run_not_implemented;
+    d.precondition = row.check && row.run ? row.check : not_implemented_yet;
+    d.run = row.check && row.run ? row.run : run_not_implemented;
     if (!row.shortcut.empty()) d.shortcut = row.shortcut;
     d.changes_document = row.changes_document;
     return d;

@@ -1,7 +1,7 @@
 #pragma once
 // Family tables are arrays of rows: the static texts of each command
 // descriptor and the name of the availability check the family installs once
-// its run code lands. Until then every row gets the `not_implemented_yet`
+// its run code lands. A row without its check and body (`check`, `run`) gets the `not_implemented_yet`
 // precondition and the `run_not_implemented` body, so such a command is listed
 // and refused, never faked.
 
@@ -24,6 +24,10 @@ struct Row {
     std::string_view shortcut = {};      // empty: no default shortcut
     bool changes_document = true;
     std::string_view schema = {};
+    // Once the family's run code lands: the installed check and body (both
+    // set, or the row keeps the "not implemented yet" refusal).
+    PreconditionFn check = nullptr;
+    RunFn run = nullptr;
 };
 
 // The menu names of a row's menu text, outermost first.
