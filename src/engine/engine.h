@@ -60,6 +60,13 @@ struct SliceOptions {
     bool show_second = false;
 };
 
+// What Copy Layer Style took from a layer; pasted onto layers of any document.
+struct CopiedLayerStyle {
+    doc::Effects effects;
+    color::BlendMode blend = color::BlendMode::Normal;
+    float fill_opacity = 1;
+};
+
 // A document read from a file, with the notes of what the import lost.
 struct ImportedDocument {
     doc::Document document;
@@ -95,6 +102,7 @@ public:
     std::vector<SmartObjectLink> smart_object_links;
     std::vector<std::string> pattern_presets;
     std::optional<raster::Surface> clipboard;
+    std::optional<CopiedLayerStyle> copied_layer_style;
     QuickMaskOptions quick_mask_options;
     SliceOptions slice_options;
     std::optional<Json> print_settings;

@@ -335,8 +335,8 @@ TEST(CommandErrors, DisplayTexts) {
     EXPECT_EQ(error_of(e, "session.inspect", Json::array()),
               "invalid parameters for `session.inspect`: params must be a JSON object");
     EXPECT_EQ(error_of(e, "document.inspect"), "command `document.inspect` is not available right now: no document open");
-    EXPECT_EQ(error_of(e, "layer.setProps"),
-              "command `layer.setProps` is not available right now: not implemented yet");
+    EXPECT_EQ(error_of(e, "filter.vanishingPoint"),
+              "command `filter.vanishingPoint` is not available right now: not implemented yet");
     EXPECT_EQ(CommandError::no_such_layer(7).message(), "no such layer LayerId(7)");
     EXPECT_EQ(CommandError::failed("").message(), "");
     EXPECT_EQ(CommandError::cancelled().message(), "cancelled");
