@@ -45,6 +45,7 @@ bool target_is_mask(const Json& params) {
 
 Json apply_default_target(const Engine& engine, std::string_view id, Json params) {
     if (!command_takes_target(id)) return params;
+    if (!params.is_null() && !params.is_object()) return params;
     if (params.is_object() && params.contains("target")) return params;
     const DocState* d = engine.active();
     if (!d) return params;

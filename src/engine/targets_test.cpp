@@ -37,6 +37,32 @@ TEST(TargetParam, KindsAndTargetTakingCommands) {
     EXPECT_FALSE(command_takes_target("layer.translate"));
 }
 
+TEST(DefaultTarget, FromTheChannelsPanel) {
+    Engine e;
+    doc::Document d = testing::document_with({testing::pixel_layer("P")});
+    d.channels.push_back(doc::Channel{});
+    e.add_document(std::move(d), std::nullopt);
+    e.active()->channel_view.target = AlphaTarget{0};
+    EXPECT_EQ(apply_default_target(e, "edit.fill", nullptr), Json({{"target", {{"channel", 0}}}}));
+    EXPECT_EQ(apply_default_target(e, "edit.fill", Json{{"target", nullptr}}), Json({{"target", nullptr}}));
+    EXPECT_EQ(apply_default_target(e, "layer.translate", nullptr), nullptr);
+    EXPECT_EQ(apply_default_target(e, "edit.fill", Json::array({1})), Json::array({1}));  // not an object: as given
+    e.active()->channel_view.target = AlphaTarget{3};  // out of range: unchanged
+    EXPECT_EQ(apply_default_target(e, "edit.fill", nullptr), nullptr);
+    // The composite targeted: Quick Mask mode, else the mask shown for editing.
+    e.active()->channel_view.target = CompositeTarget{};
+    DocState& s = *e.active();
+    doc::Document copy = s.doc();
+    copy.edit_layer(*s.active_layer, [](doc::Layer& l) { l.mask = doc::LayerMask::reveal_all(); });
+    commit_document_edit(e, s, std::move(copy), s.active_layer, "Add Mask");
+    s.channel_view.layer_mask = LayerMaskView{*s.active_layer, MaskViewMode::Gray};
+    EXPECT_EQ(apply_default_target(e, "paint.stroke", Json::object()), Json({{"target", "mask"}}));
+    copy = s.doc();
+    copy.quick_mask = doc::Channel{};
+    commit_document_edit(e, s, std::move(copy), s.active_layer, "Quick Mask");
+    EXPECT_EQ(apply_default_target(e, "paint.stroke", Json::object()), Json({{"target", "quickMask"}}));
+}
+
 TEST(EditRestriction, OnlyTheTargetedChannelChanges) {
     Engine e;
     raster::Surface s(color::kRgba8);
