@@ -17,6 +17,7 @@
 #include "engine/adjustment_layer_commands.h"
 #include "engine/adjustment_commands.h"
 #include "engine/tool_color_commands.h"
+#include "engine/canvas_rotation.h"
 
 namespace lf::engine {
 
@@ -66,11 +67,11 @@ const std::vector<CoreRow>& core_rows() {
         {32, {R"~(layer.setAdjustment)~", R"~(Adjustment Properties)~", {}, R"~({"layer":id?, …params of that adjustment kind})~", needs_active_layer, run_set_adjustment, std::nullopt, true}},
         {33, {R"~(layer.moveTo)~", R"~(Reorder Layer)~", {}, R"~({"layer":id?,"target":id,"position":"above|below|into"="above"})~", needs_active_layer, run_layer_move_to, std::nullopt, true}},
         {34, {R"~(layer.translate)~", R"~(Move Layer)~", {}, R"~({"layer":id?,"dx":i32,"dy":i32} (no layer: every selected layer; linked layers follow))~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_active_layer
-        {35, {R"~(image.imageRotation.flipCanvasHorizontal)~", R"~(Flip Canvas Horizontal)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {36, {R"~(image.imageRotation.flipCanvasVertical)~", R"~(Flip Canvas Vertical)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {37, {R"~(image.imageRotation.180)~", R"~(180°)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {38, {R"~(image.imageRotation.90cw)~", R"~(90° Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
-        {39, {R"~(image.imageRotation.90ccw)~", R"~(90° Counter Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
+        {35, {R"~(image.imageRotation.flipCanvasHorizontal)~", R"~(Flip Canvas Horizontal)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", needs_document, run_flip_canvas_horizontal, std::nullopt, true}},
+        {36, {R"~(image.imageRotation.flipCanvasVertical)~", R"~(Flip Canvas Vertical)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", needs_document, run_flip_canvas_vertical, std::nullopt, true}},
+        {37, {R"~(image.imageRotation.180)~", R"~(180°)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", needs_document, run_rotate_canvas_180, std::nullopt, true}},
+        {38, {R"~(image.imageRotation.90cw)~", R"~(90° Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", needs_document, run_rotate_canvas_90cw, std::nullopt, true}},
+        {39, {R"~(image.imageRotation.90ccw)~", R"~(90° Counter Clockwise)~", {R"~(Image)~", R"~(Image Rotation)~"}, R"~({})~", needs_document, run_rotate_canvas_90ccw, std::nullopt, true}},
         {40, {R"~(image.adjustments.desaturate)~", R"~(Desaturate)~", {R"~(Image)~", R"~(Adjustments)~"}, R"~({})~", needs_pixel_content, run_desaturate, R"~(Cmd+Shift+U)~", true}},
         {41, {R"~(paint.stroke)~", R"~(Brush Stroke)~", {}, R"~({"points":[[x,y,pressure?,tiltX?,tiltY?,rotation?,timeMs?,wheel?],…],"brush":{…BrushSettings}?,"preset":name?,"size":0.5..5000 px?,"hardness":0..1?,"opacity":0..1?,"flow":0..1?,"spacing":0..10?,"color":"#rrggbb"?=foreground,"mode":"normal|multiply|screen|…"="normal","erase":bool?,"smoothing":0..1?,"zoom":number=1,"seed":u64?,"target":"pixels"|"mask"|"quickMask"|{"channel":i}=Channels panel target})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_paintable_layer
         {42, {R"~(tools.setColors)~", R"~(Set Colors)~", {}, R"~({"foreground":"#rrggbb"?,"background":"#rrggbb"?})~", always_available, run_set_colors, std::nullopt, true}},
