@@ -18,6 +18,7 @@
 #include "engine/adjustment_commands.h"
 #include "engine/tool_color_commands.h"
 #include "engine/canvas_rotation.h"
+#include "engine/selection_commands.h"
 
 namespace lf::engine {
 
@@ -38,11 +39,11 @@ const std::vector<CoreRow>& core_rows() {
         {3, {R"~(edit.undo)~", R"~(Undo)~", {R"~(Edit)~"}, R"~({})~", can_undo, run_edit_undo, R"~(Cmd+Z)~", true}},
         {4, {R"~(edit.redo)~", R"~(Redo)~", {R"~(Edit)~"}, R"~({})~", can_redo, run_edit_redo, R"~(Cmd+Shift+Z)~", true}},
         {5, {R"~(edit.fill)~", R"~(Fill…)~", {R"~(Edit)~"}, R"~({"contents":"foreground|background|color|contentAware|pattern|history|black|gray|white"="color","color":"#rrggbb|[r,g,b,a]"=foreground (contents=color),"pattern":id|name (contents=pattern),"scale":%=100,"angle":deg,"state":index? (contents=history; default the oldest state),"colorAdaptation":bool=true (contents=contentAware),"mode":"normal|multiply|…"="normal","opacity":0..100=100,"preserveTransparency":bool=false,"target":"pixels"|{"channel":i}|"quickMask"?})~", not_implemented_yet, run_not_implemented, R"~(Shift+F5)~", true}},  // needs_fill_target
-        {6, {R"~(edit.clear)~", R"~(Clear)~", {R"~(Edit)~"}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(Delete)~", true}},  // needs_pixel_content
-        {7, {R"~(select.all)~", R"~(All)~", {R"~(Select)~"}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(Cmd+A)~", true}},  // needs_document
-        {8, {R"~(select.deselect)~", R"~(Deselect)~", {R"~(Select)~"}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(Cmd+D)~", true}},  // needs_selection
-        {9, {R"~(select.inverse)~", R"~(Inverse)~", {R"~(Select)~"}, R"~({})~", not_implemented_yet, run_not_implemented, R"~(Cmd+Shift+I)~", true}},  // needs_selection
-        {10, {R"~(select.rect)~", R"~(Rectangular Selection)~", {}, R"~({"x":i32,"y":i32,"width":u32,"height":u32,"mode":"replace|add|subtract|intersect"="replace","ellipse":bool=false,"antiAlias":bool=true,"feather":px=0})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_document
+        {6, {R"~(edit.clear)~", R"~(Clear)~", {R"~(Edit)~"}, R"~({})~", needs_pixel_content, run_edit_clear, R"~(Delete)~", true}},
+        {7, {R"~(select.all)~", R"~(All)~", {R"~(Select)~"}, R"~({})~", needs_document, run_select_all, R"~(Cmd+A)~", true}},
+        {8, {R"~(select.deselect)~", R"~(Deselect)~", {R"~(Select)~"}, R"~({})~", needs_selection, run_deselect, R"~(Cmd+D)~", true}},
+        {9, {R"~(select.inverse)~", R"~(Inverse)~", {R"~(Select)~"}, R"~({})~", needs_selection, run_select_inverse, R"~(Cmd+Shift+I)~", true}},
+        {10, {R"~(select.rect)~", R"~(Rectangular Selection)~", {}, R"~({"x":i32,"y":i32,"width":u32,"height":u32,"mode":"replace|add|subtract|intersect"="replace","ellipse":bool=false,"antiAlias":bool=true,"feather":px=0})~", needs_document, run_select_rect, std::nullopt, true}},
         {11, {R"~(layer.new.layer)~", R"~(Layer…)~", {R"~(Layer)~", R"~(New)~"}, R"~({"name":str?})~", needs_document, run_new_layer, R"~(Cmd+Shift+N)~", true}},
         {12, {R"~(layer.new.group)~", R"~(Group…)~", {R"~(Layer)~", R"~(New)~"}, R"~({"name":str?})~", needs_document, run_new_group, std::nullopt, true}},
         {13, {R"~(layer.groupLayers)~", R"~(Group Layers)~", {R"~(Layer)~"}, R"~({"layer":id?,"name":str?} (no layer: every selected layer))~", needs_active_layer, run_group_layers, R"~(Cmd+G)~", true}},

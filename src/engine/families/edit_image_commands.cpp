@@ -4,6 +4,7 @@
 
 #include "engine/families/families.h"
 #include "engine/families/table.h"
+#include "engine/selection_commands.h"
 
 namespace lf::engine {
 namespace {
@@ -26,7 +27,7 @@ constexpr families::Row kRows[] = {
     {.id = "edit.pasteSpecial.pasteOutside", .title = "Paste Outside", .menu = "Edit › Paste Special", .precondition = "needs_selection_and_clipboard",
      .schema = R"({"center":[x,y]?})"},
     {.id = "select.reselect", .title = "Reselect", .menu = "Select", .precondition = "needs_saved_selection", .shortcut = "Cmd+Shift+D",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_selection_to_restore, .run = run_reselect},
     {.id = "image.adjustments.equalize", .title = "Equalize", .menu = "Image › Adjustments", .precondition = "needs_pixel_content",
      .schema = R"({})"},
     {.id = "image.revealAll", .title = "Reveal All", .menu = "Image", .precondition = "needs_document",
