@@ -169,6 +169,33 @@ TEST(MoveTo, KeepsTheNestingWithinAHundredGroups) {
     EXPECT_EQ(testing::fingerprint(e), before);
 }
 
+TEST(Reverse, ExchangesTheSelectedPositions) {
+    Engine e;
+    std::vector<doc::Layer> layers;
+    for (int i = 0; i < 7; ++i) layers.push_back(pixel_layer(fmt::format("L{}", i)));
+    testing::open(e, document_with(std::move(layers)));
+    testing::select_layers(e, {id_of(e, "L1"), id_of(e, "L4"), id_of(e, "L6")}, id_of(e, "L4"));
+    const Json before = run(e, "document.inspect")["selectedLayers"];
+    run(e, "layer.arrange.reverse");
+    EXPECT_EQ(top_names(e), Names({"L0", "L6", "L2", "L3", "L4", "L5", "L1"}));
+    EXPECT_EQ(e.active()->active_layer, id_of(e, "L4"));
+    EXPECT_EQ(testing::history_of(e).back(), "Reverse");
+
+    e.select_layer(id_of(e, "L0"));
+    EXPECT_EQ(error_of(e, "layer.arrange.reverse"),
+              "command `layer.arrange.reverse` is not available right now: select two or more layers");
+}
+
+TEST(Reverse, SwapsLayersOfDifferentGroups) {
+    Engine e;
+    doc::Layer group = doc::Layer::create_group("G", doc::LayerList{pixel_layer("g0"), pixel_layer("g1")});
+    testing::open(e, document_with({pixel_layer("A"), std::move(group)}));
+    testing::select_layers(e, {id_of(e, "A"), id_of(e, "g1")}, id_of(e, "A"));
+    run(e, "layer.arrange.reverse");
+    EXPECT_EQ(top_names(e), Names({"g1", "G"}));
+    EXPECT_EQ(names_of(testing::layer_named(e, "G")->children()), Names({"g0", "A"}));
+}
+
 TEST(WiaSupport, ReportsWithOrWithoutADocument) {
     Engine e;
     const Json expected = Json::parse(R"({"available":true,"devices":[],"note":"WIA device enumeration not yet wired"})");

@@ -221,3 +221,206 @@ TEST(Flatten, WorkingFormatFollowsTheDocumentMode) {
 
 }  // namespace
 }  // namespace lf::engine
+
+namespace lf::engine {
+namespace {
+
+using testing::error_of;
+using testing::filled_layer;
+using testing::id_of;
+using testing::layer_named;
+using testing::run;
+using testing::top_names;
+
+TEST(MergeVisible, MergesTheVisibleTopLevelLayersInPlaceOfTheBottomOne) {
+    struct Case {
+        std::vector<bool> visible;  // of L0, L1, L2 (bottom first)
+        Names after;
+        std::size_t merged_at;
+    };
+    const Case cases[] = {
+        {{true, false, true}, {"L0", "L1"}, 0},
+        {{false, true, true}, {"L0", "L1"}, 1},
+        {{true, true, false}, {"L0", "L2"}, 0},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        std::vector<doc::Layer> layers;
+        const std::array<float, 4> colors[] = {{1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 1}};
+        for (int i = 0; i < 3; ++i) {
+            layers.push_back(blended(filled_layer(fmt::format("L{}", i), {i * 10, 0, i * 10 + 15, 20}, colors[i]),
+                                     i == 2 ? color::BlendMode::Multiply : color::BlendMode::Normal, 0.9f));
+            layers.back().visible = c.visible[static_cast<std::size_t>(i)];
+            layers.back().locks.pixels = i == 1;
+        }
+        doc::Document d = doc_of(std::move(layers));
+        const compose::RgbaF32Buffer before = canvas_of(d);
+        testing::open(e, std::move(d));
+        run(e, "layer.mergeVisible");
+        ASSERT_EQ(top_names(e), c.after);
+        const doc::Layer& merged = e.active()->doc().layers[c.merged_at];
+        EXPECT_EQ(e.active()->active_layer, merged.id);
+        EXPECT_TRUE(merged.is_raster());
+        EXPECT_EQ(merged.locks.pixels, c.merged_at == 1);  // the bottom visible layer's locks
+        EXPECT_EQ(merged.opacity, 1.0f);
+        EXPECT_EQ(testing::history_of(e), Names({"Open", "Merge Visible"}));
+        expect_pixels(merged, before, "merge visible");
+    }
+}
+
+TEST(MergeVisible, FlattensOntoWhiteOnlyOverAVisibleBackground) {
+    for (const bool background_visible : {true, false}) {
+        Engine e;
+        run(e, "file.new", {{"width", W}, {"height", H}, {"background", "transparent"}});
+        // Make the transparent bottom layer a Background layer with a hole.
+        doc::Document d = e.active()->doc();
+        d.layers.edit(0, [&](doc::Layer& l) {
+            l.locks.transparency = l.locks.position = true;
+            l.visible = background_visible;
+            l.content_as<doc::RasterContent>()->surface.fill_rect({0, 0, 10, 24}, std::vector<float>{0, 0, 0, 1});
+        });
+        d.layers.push_back(filled_layer("Half", {20, 0, 40, 24}, {1, 0, 0, 0.5f}));
+        d.layers.push_back(filled_layer("Top", {0, 0, 5, 5}, {0, 1, 0, 1}));
+        compose::RgbaF32Buffer expected = canvas_of(d);
+        if (background_visible) expected = compose::flatten_onto_color(expected, {1, 1, 1});
+        e.documents.clear();
+        testing::open(e, std::move(d));
+        run(e, "layer.mergeVisible");
+        const doc::Layer& merged = background_visible ? e.active()->doc().layers[0] : e.active()->doc().layers[1];
+        EXPECT_EQ(merged.name, background_visible ? "Layer 1" : "Half");
+        EXPECT_EQ(e.active()->doc().background_layer() == &merged, background_visible);
+        expect_pixels(merged, expected, background_visible ? "onto white" : "kept transparent");
+    }
+}
+
+TEST(MergeVisible, AVisibleGroupAloneBecomesAPixelLayerAndOneLayerIsRefused) {
+    Engine e;
+    doc::Layer g = doc::Layer::create_group("G", doc::LayerList{filled_layer("g", {0, 0, 8, 8}, {1, 0, 0, 1})});
+    g.opacity = 0.5f;
+    doc::Layer hidden = filled_layer("H", {0, 0, 40, 24}, {0, 0, 1, 1});
+    hidden.visible = false;
+    doc::Document d = doc_of({std::move(hidden), std::move(g)});
+    const compose::RgbaF32Buffer before = canvas_of(d);
+    testing::open(e, std::move(d));
+    run(e, "layer.mergeVisible");
+    ASSERT_EQ(top_names(e), Names({"H", "G"}));
+    EXPECT_TRUE(e.active()->doc().layers[1].is_raster());
+    expect_pixels(e.active()->doc().layers[1], before, "group");
+    const std::string fp = testing::fingerprint(e);
+    EXPECT_EQ(error_of(e, "layer.mergeVisible"), "there are not enough visible layers to merge");
+    EXPECT_EQ(testing::fingerprint(e), fp);
+    EXPECT_EQ(testing::history_of(e), Names({"Open", "Merge Visible"}));
+}
+
+TEST(MergeVisible, WorkingFormatOfOddModes) {
+    for (const auto& [mode, layer_mode] : {std::pair{color::ColorMode::Duotone, color::ColorMode::Grayscale},
+                                           std::pair{color::ColorMode::Indexed, color::ColorMode::Rgb}}) {
+        Engine e;
+        doc::Document d = doc::Document::new_empty("Doc", 8, 8, mode, color::SampleType::U16);
+        d.layers.push_back(testing::pixel_layer("A"));
+        d.layers.push_back(testing::pixel_layer("B", 2, 2));
+        testing::open(e, std::move(d));
+        run(e, "layer.mergeVisible");
+        EXPECT_EQ(e.active()->doc().layers[0].content_as<doc::RasterContent>()->surface.format,
+                  (color::PixelFormat{layer_mode, color::SampleType::U16, true}));
+    }
+}
+
+// Group G (half opacity, Multiply, a mask hiding its left part) holding a
+// and b, and c above G at the top level.
+doc::Document grouped_document() {
+    doc::Layer a = filled_layer("a", {0, 0, 30, 24}, {1, 0.5f, 0, 1});
+    doc::Layer b = blended(filled_layer("b", {10, 4, 40, 20}, {0, 0.3f, 1, 0.8f}), color::BlendMode::Screen, 0.9f);
+    doc::Layer g = doc::Layer::create_group("G", doc::LayerList{std::move(a), std::move(b)});
+    g.opacity = 0.5f;
+    g.blend = color::BlendMode::Multiply;
+    g.mask = doc::LayerMask::reveal_all();
+    g.mask->surface.fill_rect({0, 0, 12, 24}, std::vector<float>{0.0f});
+    doc::Layer c = filled_layer("c", {20, 10, 40, 24}, {0.2f, 1, 0.2f, 1});
+    c.locks.position = true;
+    return doc_of({std::move(g), std::move(c)});
+}
+
+TEST(MergeLayers, LayersInsideGroupsKeepTheirGroupsLookOnScreen) {
+    Engine e;
+    doc::Document d = grouped_document();
+    const compose::RgbaF32Buffer before = canvas_of(d);
+    testing::open(e, std::move(d));
+    testing::select_layers(e, {id_of(e, "a"), id_of(e, "b"), id_of(e, "c")}, id_of(e, "a"));
+    const Json r = run(e, "layer.mergeLayers");
+    ASSERT_EQ(top_names(e), Names({"G", "c"}));
+    EXPECT_TRUE(layer_named(e, "G")->children().empty());
+    const doc::Layer& merged = e.active()->doc().layers[1];
+    EXPECT_EQ(r, Json({{"layer", merged.id}}));
+    EXPECT_TRUE(merged.is_raster());
+    EXPECT_TRUE(merged.locks.position);
+    EXPECT_EQ(e.active()->selected_layers, std::vector<doc::LayerId>{merged.id});
+    EXPECT_EQ(testing::history_of(e), Names({"Open", "Merge Layers"}));
+    // Nothing else is visible, so the merged layer is what the canvas showed.
+    expect_pixels(merged, before, "merge layers");
+    run(e, "edit.undo");
+    run(e, "edit.redo");
+    EXPECT_EQ(e.active()->selected_layers, std::vector<doc::LayerId>{merged.id});
+}
+
+TEST(MergeLayers, AGroupWithItsOwnChildMergesTheGroupOnce) {
+    Engine e;
+    doc::Document d = grouped_document();
+    const compose::RgbaF32Buffer before = canvas_of(d);
+    testing::open(e, std::move(d));
+    testing::select_layers(e, {id_of(e, "G"), id_of(e, "b"), id_of(e, "c")}, id_of(e, "b"));
+    run(e, "layer.mergeLayers");
+    ASSERT_EQ(top_names(e), Names({"c"}));
+    expect_pixels(e.active()->doc().layers[0], before, "group and child");
+}
+
+TEST(MergeLayers, HiddenLayersGoAndAllHiddenIsRefused) {
+    Engine e;
+    doc::Layer hidden = filled_layer("hidden", {0, 0, 40, 24}, {0, 0, 1, 1});
+    hidden.visible = false;
+    doc::Layer shown = filled_layer("shown", {4, 4, 8, 8}, {1, 0, 0, 1});
+    doc::Document d = doc_of({std::move(shown), std::move(hidden)});
+    testing::open(e, d);
+    testing::select_layers(e, {id_of(e, "shown"), id_of(e, "hidden")}, id_of(e, "shown"));
+    run(e, "layer.mergeLayers");
+    ASSERT_EQ(top_names(e), Names({"hidden"}));
+    const doc::Layer& merged = e.active()->doc().layers[0];
+    EXPECT_TRUE(merged.visible);
+    EXPECT_EQ(merged.content_as<doc::RasterContent>()->surface.content_bounds(), (geom::Rect{4, 4, 8, 8}));
+
+    Engine all_hidden;
+    d.layers.edit(0, [](doc::Layer& l) { l.visible = false; });
+    testing::open(all_hidden, d);
+    testing::select_layers(all_hidden, {d.layers[0].id, d.layers[1].id}, d.layers[0].id);
+    EXPECT_EQ(error_of(all_hidden, "layer.mergeLayers"), "the selected layers are all hidden");
+}
+
+TEST(MergeLayers, OneSelectedLayerIsMergeDown) {
+    Engine e;
+    testing::open(e, doc_of({testing::pixel_layer("A"), testing::pixel_layer("B", 3, 3)}));
+    EXPECT_EQ(run(e, "layer.mergeLayers"), nullptr);
+    EXPECT_EQ(top_names(e), Names({"A"}));
+    EXPECT_EQ(testing::history_of(e), Names({"Open", "Merge Down"}));
+    EXPECT_EQ(error_of(e, "layer.mergeLayers"), "no layer below to merge into");
+}
+
+TEST(MergeLayers, CmykPixelsAreConvertedFromTheComposite) {
+    Engine e;
+    doc::Document d = doc::Document::new_empty("Doc", 8, 8, color::ColorMode::Cmyk, color::SampleType::U8);
+    const color::PixelFormat cmyk{color::ColorMode::Cmyk, color::SampleType::U8, true};
+    for (int i = 0; i < 2; ++i) {
+        raster::Surface s(cmyk);
+        s.fill_rect({i * 4, 0, i * 4 + 4, 8}, std::vector<float>{0.1f + 0.5f * static_cast<float>(i), 0.7f, 0.2f, 0.1f, 1});
+        d.layers.push_back(doc::Layer::create(fmt::format("L{}", i), doc::RasterContent{std::move(s)}));
+    }
+    const compose::RgbaF32Buffer before = canvas_of(d);
+    testing::open(e, std::move(d));
+    testing::select_layers(e, {id_of(e, "L0"), id_of(e, "L1")}, id_of(e, "L1"));
+    run(e, "layer.mergeLayers");
+    const doc::Layer& merged = e.active()->doc().layers[0];
+    EXPECT_EQ(merged.content_as<doc::RasterContent>()->surface.format, cmyk);
+    expect_pixels(merged, before, "cmyk");
+}
+
+}  // namespace
+}  // namespace lf::engine

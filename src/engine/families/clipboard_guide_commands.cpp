@@ -3,6 +3,8 @@
 
 #include "engine/families/families.h"
 #include "engine/families/table.h"
+#include "engine/layer_merge.h"
+#include "engine/preconditions.h"
 
 namespace lf::engine {
 namespace {
@@ -25,7 +27,7 @@ constexpr families::Row kRows[] = {
     {.id = "layer.new.layerViaCut", .title = "Layer via Cut", .menu = "Layer › New", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+J",
      .schema = R"({})"},
     {.id = "layer.mergeVisible", .title = "Merge Visible", .menu = "Layer", .precondition = "needs_document", .shortcut = "Cmd+Shift+E",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_merge_visible},
     {.id = "image.autoTone", .title = "Auto Tone", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+L",
      .schema = R"({})"},
     {.id = "image.autoContrast", .title = "Auto Contrast", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Alt+Shift+L",

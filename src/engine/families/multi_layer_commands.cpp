@@ -3,6 +3,9 @@
 
 #include "engine/families/families.h"
 #include "engine/families/table.h"
+#include "engine/layer_arrange.h"
+#include "engine/layer_create.h"
+#include "engine/layer_merge.h"
 
 namespace lf::engine {
 namespace {
@@ -47,11 +50,11 @@ constexpr families::Row kRows[] = {
     {.id = "layer.distribute.vertically", .title = "Vertically", .menu = "Layer › Distribute", .precondition = "needs_three_layers",
      .schema = R"({} (equal vertical gaps))"},
     {.id = "layer.mergeLayers", .title = "Merge Layers", .menu = "Layer", .precondition = "needs_selected_layer", .shortcut = "Cmd+E",
-     .schema = R"({} (one layer selected: Merge Down))"},
+     .schema = R"({} (one layer selected: Merge Down))", .check = needs_selected_layer, .run = run_merge_layers},
     {.id = "layer.arrange.reverse", .title = "Reverse", .menu = "Layer › Arrange", .precondition = "needs_two_layers",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_two_layers, .run = run_arrange_reverse},
     {.id = "layer.new.groupFromLayers", .title = "Group from Layers…", .menu = "Layer › New", .precondition = "needs_selected_layer",
-     .schema = R"({"name":str?})"},
+     .schema = R"({"name":str?})", .check = needs_selected_layer, .run = run_group_layers},
     {.id = "layer.lockLayers", .title = "Lock Layers…", .menu = "Layer", .precondition = "needs_selected_layer",
      .schema = R"({"transparency":bool?,"pixels":bool?,"position":bool?,"artboard":bool?,"all":bool?} (none given: toggle lock all))"},
     {.id = "layer.renameLayer", .title = "Rename Layer", .menu = "Layer", .precondition = "needs_selected_layer",
