@@ -157,6 +157,18 @@ TEST(MergeDown, BakesClippingHiddenLayersAdjustmentsGroupsAndEffects) {
     }
 }
 
+TEST(MergeDown, KeepsTilesOnlyWhereTheMergeLeftPixels) {
+    Engine e;
+    doc::Document d = doc::Document::new_empty("Big", 8192, 8192, color::ColorMode::Rgb, color::SampleType::U8);
+    d.layers.push_back(filled_layer("Low", {5000, 5000, 5010, 5010}, {1, 0, 0, 1}));
+    d.layers.push_back(filled_layer("Up", {5005, 5005, 5020, 5020}, {0, 0, 1, 0.5f}));
+    testing::open(e, std::move(d));
+    run(e, "layer.mergeDown");
+    const raster::Surface& s = e.active()->doc().layers[0].content_as<doc::RasterContent>()->surface;
+    EXPECT_EQ(s.tiles.size(), 1u);
+    EXPECT_EQ(s.content_bounds(), (geom::Rect{5000, 5000, 5020, 5020}));
+}
+
 TEST(MergeDown, StaysInsideItsListAndRefusesTheBottomLayer) {
     Engine e;
     doc::Layer g = doc::Layer::create_group("G", doc::LayerList{testing::pixel_layer("g1")});
