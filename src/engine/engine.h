@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "doc/document.h"
+#include "engine/clipboard_image.h"
 #include "engine/command.h"
 #include "engine/defaults.h"
 #include "engine/doc_state.h"
@@ -101,7 +102,9 @@ public:
     PresetLibraries libraries;
     std::vector<SmartObjectLink> smart_object_links;
     std::vector<std::string> pattern_presets;
-    std::optional<raster::Surface> clipboard;
+    std::optional<ClipboardImage> clipboard;
+    // The system clipboard (see clipboard_image.h); never null.
+    std::shared_ptr<SystemClipboard> system_clipboard = std::make_shared<SystemClipboard>();
     std::optional<CopiedLayerStyle> copied_layer_style;
     QuickMaskOptions quick_mask_options;
     SliceOptions slice_options;

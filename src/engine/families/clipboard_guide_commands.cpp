@@ -5,27 +5,28 @@
 #include "engine/families/table.h"
 #include "engine/layer_merge.h"
 #include "engine/preconditions.h"
+#include "engine/clipboard_commands.h"
 
 namespace lf::engine {
 namespace {
 
 constexpr families::Row kRows[] = {
     {.id = "edit.cut", .title = "Cut", .menu = "Edit", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+X",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_editable_pixel_layer, .run = run_edit_cut},
     {.id = "edit.copy", .title = "Copy", .menu = "Edit", .precondition = "needs_layer_pixels", .shortcut = "Cmd+C",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_layer_pixels, .run = run_edit_copy},
     {.id = "edit.copyMerged", .title = "Copy Merged", .menu = "Edit", .precondition = "needs_document", .shortcut = "Cmd+Shift+C",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_edit_copy_merged},
     {.id = "edit.paste", .title = "Paste", .menu = "Edit", .precondition = "needs_clipboard_image", .shortcut = "Cmd+V",
-     .schema = R"({"center":[x,y]? (view centre; default keeps the position when it overlaps the canvas)} (with no document open: a new document from the clipboard))"},
+     .schema = R"({"center":[x,y]? (view centre; default keeps the position when it overlaps the canvas)} (with no document open: a new document from the clipboard))", .check = needs_clipboard_image, .run = run_edit_paste},
     {.id = "file.newFromClipboard", .title = "New from Clipboard", .menu = "File", .precondition = "needs_clipboard_image",
-     .schema = R"({} (a new document the size of the clipboard image, holding it as one layer))"},
+     .schema = R"({} (a new document the size of the clipboard image, holding it as one layer))", .check = needs_clipboard_image, .run = run_new_from_clipboard},
     {.id = "edit.pasteSpecial.pasteInPlace", .title = "Paste in Place", .menu = "Edit › Paste Special", .precondition = "needs_document_and_clipboard_image", .shortcut = "Cmd+Shift+V",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document_and_clipboard_image, .run = run_paste_in_place},
     {.id = "layer.new.layerViaCopy", .title = "Layer via Copy", .menu = "Layer › New", .precondition = "needs_document", .shortcut = "Cmd+J",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_layer_via_copy},
     {.id = "layer.new.layerViaCut", .title = "Layer via Cut", .menu = "Layer › New", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+J",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_editable_pixel_layer, .run = run_layer_via_cut},
     {.id = "layer.mergeVisible", .title = "Merge Visible", .menu = "Layer", .precondition = "needs_document", .shortcut = "Cmd+Shift+E",
      .schema = R"({})", .check = needs_document, .run = run_merge_visible},
     {.id = "image.autoTone", .title = "Auto Tone", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+L",
