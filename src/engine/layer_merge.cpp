@@ -8,6 +8,7 @@
 #include "compose/cmyk_document.h"
 #include "compose/composite.h"
 #include "compose/extents.h"
+#include "core/parallel.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/layer_param.h"
@@ -18,6 +19,9 @@
 namespace lf::engine {
 
 namespace {
+
+// Pixels converted per task when composite pixels become layer samples.
+constexpr std::size_t kConvertChunk = 65536;
 
 color::PixelFormat working_format(const doc::Document& document) {
     return layer_pixel_format(document.mode, document.depth);
@@ -90,18 +94,21 @@ raster::Surface composite_into_surface(const doc::Document& document, const geom
                               static_cast<std::int32_t>(std::min<std::int64_t>(y + rows, rect.y1))};
         const compose::RgbaF32Buffer rgba = compose::composite_document(document, band, 256);
         values.assign(rgba.pixels.size() * channels, 0.0f);
-        color::with_thread_cmyk_transform(cmyk, [&] {
-            std::array<float, 8> px{};
-            for (std::size_t i = 0; i < rgba.pixels.size(); ++i) {
-                std::array<float, 4> p = rgba.pixels[i];
-                if (onto_white) {
-                    const float a = p[3];
-                    p = {p[0] * a + (1.0f - a), p[1] * a + (1.0f - a), p[2] * a + (1.0f - a), 1.0f};
+        core::parallel_chunks(rgba.pixels.size(), kConvertChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+            color::with_thread_cmyk_transform(cmyk, [&] {
+                std::array<float, 8> px{};
+                for (std::size_t i = begin; i < end; ++i) {
+                    std::array<float, 4> p = rgba.pixels[i];
+                    if (onto_white) {
+                        const float a = p[3];
+                        p = {p[0] * a + (1.0f - a), p[1] * a + (1.0f - a), p[2] * a + (1.0f - a), 1.0f};
+                    }
+                    const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, p, px);
+                    std::copy_n(px.begin(), std::min(n, channels),
+                                values.begin() + static_cast<std::ptrdiff_t>(i * channels));
                 }
-                const std::size_t n = color::srgb_to_channels(format.alpha, format.mode, p, px);
-                std::copy_n(px.begin(), std::min(n, channels), values.begin() + static_cast<std::ptrdiff_t>(i * channels));
-            }
-            return 0;
+                return 0;
+            });
         });
         surface.write_f32(band, values);
     }
