@@ -1,0 +1,1 @@
+lf_benchmark(layer_merge_bench.cpp DEPS engine doc raster compose)
