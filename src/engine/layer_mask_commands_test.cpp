@@ -69,7 +69,7 @@ TEST(LayerMask, RevealSelectionCopiesTheSelectionEdgesIncluded) {
     selection.set_pixel_f32(10, 5, std::vector<float>{128.0f / 255});
     d.selection = selection;
     testing::open(e, std::move(d));
-    ASSERT_TRUE(run_layer_mask_reveal_selection(e, Json::object()));
+    run(e, "layer.layerMask.revealSelection");
     const doc::Layer& l = *layer_named(e, "A");
     ASSERT_TRUE(l.mask);
     EXPECT_EQ(l.mask->surface, selection);
@@ -77,6 +77,8 @@ TEST(LayerMask, RevealSelectionCopiesTheSelectionEdgesIncluded) {
     // No selection: unavailable, and refused when run directly.
     Engine bare;
     testing::open(bare, document_with({pixel_layer("A")}));
+    EXPECT_EQ(error_of(bare, "layer.layerMask.revealSelection"),
+              "command `layer.layerMask.revealSelection` is not available right now: no selection");
     EXPECT_EQ(run_layer_mask_reveal_selection(bare, Json::object()).error().message(), "no selection");
 }
 

@@ -77,6 +77,7 @@ TEST(LayerCommandUndo, RestoresTheExactDocumentAndSelection) {
          }},
         {"layer.layerMask.revealAll", on("Background")},
         {"layer.layerMask.hideAll", none},
+        {"layer.layerMask.revealSelection", on("G")},
         {"layer.layerMask.delete", on("A")},
         {"layer.mergeDown", on("G")},
         {"layer.mergeDown", on("g2")},

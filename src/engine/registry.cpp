@@ -59,7 +59,7 @@ const std::vector<CoreRow>& core_rows() {
         {23, {R"~(layer.releaseClippingMask)~", R"~(Release Clipping Mask)~", {R"~(Layer)~"}, R"~({"layer":id?})~", needs_active_layer, run_release_clipping_mask, std::nullopt, true}},
         {24, {R"~(layer.layerMask.revealAll)~", R"~(Reveal All)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", needs_active_layer, run_layer_mask_reveal_all, std::nullopt, true}},
         {25, {R"~(layer.layerMask.hideAll)~", R"~(Hide All)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", needs_active_layer, run_layer_mask_hide_all, std::nullopt, true}},
-        {26, {R"~(layer.layerMask.revealSelection)~", R"~(Reveal Selection)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", not_implemented_yet, run_not_implemented, std::nullopt, true}},  // needs_selection
+        {26, {R"~(layer.layerMask.revealSelection)~", R"~(Reveal Selection)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", needs_selection, run_layer_mask_reveal_selection, std::nullopt, true}},
         {27, {R"~(layer.layerMask.delete)~", R"~(Delete)~", {R"~(Layer)~", R"~(Layer Mask)~"}, R"~({"layer":id?})~", needs_active_layer, run_layer_mask_delete, std::nullopt, true}},
         {28, {R"~(layer.mergeDown)~", R"~(Merge Down)~", {R"~(Layer)~"}, R"~({"layer":id?})~", needs_active_layer, run_merge_down, std::nullopt, true}},
         {29, {R"~(layer.flattenImage)~", R"~(Flatten Image)~", {R"~(Layer)~"}, R"~({})~", needs_document, run_flatten_image, std::nullopt, true}},
