@@ -6,6 +6,10 @@
 #include "engine/layer_merge.h"
 #include "engine/preconditions.h"
 #include "engine/clipboard_commands.h"
+#include "engine/auto_adjust.h"
+#include "engine/last_state_toggle.h"
+#include "engine/transform_again.h"
+#include "engine/guides.h"
 
 namespace lf::engine {
 namespace {
@@ -30,25 +34,25 @@ constexpr families::Row kRows[] = {
     {.id = "layer.mergeVisible", .title = "Merge Visible", .menu = "Layer", .precondition = "needs_document", .shortcut = "Cmd+Shift+E",
      .schema = R"({})", .check = needs_document, .run = run_merge_visible},
     {.id = "image.autoTone", .title = "Auto Tone", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+L",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_editable_pixel_layer, .run = run_auto_tone},
     {.id = "image.autoContrast", .title = "Auto Contrast", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Alt+Shift+L",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_editable_pixel_layer, .run = run_auto_contrast},
     {.id = "image.autoColor", .title = "Auto Color", .menu = "Image", .precondition = "needs_editable_pixel_layer", .shortcut = "Cmd+Shift+B",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_editable_pixel_layer, .run = run_auto_color},
     {.id = "edit.toggleLastState", .title = "Toggle Last State", .menu = "Edit", .precondition = "needs_document", .shortcut = "Cmd+Alt+Z",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_toggle_last_state},
     {.id = "edit.transform.again", .title = "Again", .menu = "Edit › Transform", .precondition = "needs_document", .shortcut = "Cmd+Shift+T",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_transform_again},
     {.id = "edit.transform.againCopy", .title = "Transform Again on a Copy", .precondition = "needs_document", .shortcut = "Cmd+Alt+Shift+T",
-     .schema = R"({} (duplicates the active layer and repeats the last transform on the copy: step and repeat))"},
+     .schema = R"({} (duplicates the active layer and repeats the last transform on the copy: step and repeat))", .check = needs_document, .run = run_transform_again_copy},
     {.id = "view.newGuide", .title = "New Guide…", .menu = "View", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","position":px})"},
+     .schema = R"({"orientation":"horizontal|vertical","position":px})", .check = needs_document, .run = run_new_guide},
     {.id = "view.moveGuide", .title = "Move Guide", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","index":n,"position":px})"},
+     .schema = R"({"orientation":"horizontal|vertical","index":n,"position":px})", .check = needs_document, .run = run_move_guide},
     {.id = "view.deleteGuide", .title = "Delete Guide", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","index":n})"},
+     .schema = R"({"orientation":"horizontal|vertical","index":n})", .check = needs_document, .run = run_delete_guide},
     {.id = "view.clearGuides", .title = "Clear Guides", .menu = "View", .precondition = "needs_document",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_clear_guides},
 };
 
 }  // namespace
