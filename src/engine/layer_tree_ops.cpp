@@ -67,11 +67,14 @@ void set_layer_selection(Engine& engine, const std::vector<doc::LayerId>& ids, s
     d->history.current_selection = d->selection_snapshot();
 }
 
-std::optional<geom::Rect> layer_pixel_bounds(const doc::Layer& layer) {
+namespace {
+
+std::optional<geom::Rect> pixel_bounds_at(const doc::Layer& layer, std::size_t level) {
     if (const auto* g = layer.content_as<doc::GroupContent>()) {
+        if (level >= doc::kMaxWalkLevel) return std::nullopt;
         std::optional<geom::Rect> acc;
         for (const doc::Layer& child : g->children) {
-            if (const auto b = layer_pixel_bounds(child)) acc = unite_nonempty(acc, *b);
+            if (const auto b = pixel_bounds_at(child, level + 1)) acc = unite_nonempty(acc, *b);
         }
         if (!acc || acc->is_empty()) return std::nullopt;
         return acc;
@@ -82,6 +85,10 @@ std::optional<geom::Rect> layer_pixel_bounds(const doc::Layer& layer) {
     if (r.is_empty()) return std::nullopt;
     return r;
 }
+
+}  // namespace
+
+std::optional<geom::Rect> layer_pixel_bounds(const doc::Layer& layer) { return pixel_bounds_at(layer, 0); }
 
 std::optional<geom::Rect> changed_region_of_layers(const doc::Document& previous, const doc::Document& current,
                                                    std::span<const doc::LayerId> ids) {
