@@ -130,10 +130,168 @@ void blend_span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
     }
 }
 
+// ---- AVX2: two pixels per register ---------------------------------------------
+// The same arithmetic as blend_span with two whole pixels in the lanes of one
+// 256-bit register: every lane runs the scalar formula's IEEE operations in
+// the scalar order (no fused multiply-add: the target is plain AVX2 and
+// contraction is off), branches become selects of both sides' results, and
+// the per-pixel scalars (source and backdrop alpha, as, ao) are broadcast
+// across their pixel's four lanes. The colour of the alpha lane is computed
+// and thrown away. Bit for bit the results of blend_span.
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace lanes {
+
+using V = __m256;
+
+inline V splat(float x) { return _mm256_set1_ps(x); }
+inline V add(V a, V b) { return _mm256_add_ps(a, b); }
+inline V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+inline V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+inline V div(V a, V b) { return _mm256_div_ps(a, b); }
+// Comparisons as C++ evaluates them: false when either side is NaN.
+inline V lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+inline V le(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+inline V gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+inline V ge(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+inline V is_nan(V a) { return _mm256_cmp_ps(a, a, _CMP_UNORD_Q); }
+inline V either(V a, V b) { return _mm256_or_ps(a, b); }
+// m ? t : f, lane by lane.
+inline V pick(V m, V t, V f) { return _mm256_blendv_ps(f, t, m); }
+// The blend arithmetic's min and max: a NaN first operand yields the second.
+inline V fmin_(V a, V b) { return pick(either(lt(b, a), is_nan(a)), b, a); }
+inline V fmax_(V a, V b) { return pick(either(gt(b, a), is_nan(a)), b, a); }
+
+// True for the modes whose colour function is written out lane by lane below;
+// the others (the non-separable ones) compute it per pixel.
+template <BlendMode M>
+constexpr bool kSeparable = M != BlendMode::DarkerColor && M != BlendMode::LighterColor && M != BlendMode::Hue &&
+                            M != BlendMode::Saturation && M != BlendMode::Color && M != BlendMode::Luminosity;
+
+// psblend::blend_rgb of a separable mode, per lane (backdrop b, source s).
+template <BlendMode M>
+inline V blend(V b, V s) {
+    using enum BlendMode;
+    const V zero = _mm256_setzero_ps(), one = splat(1.0f), two = splat(2.0f), half = splat(0.5f);
+    if constexpr (M == Darken) {
+        return fmin_(b, s);
+    } else if constexpr (M == Multiply) {
+        return mul(b, s);
+    } else if constexpr (M == ColorBurn) {  // with the compositor's edge
+        const V r = sub(one, fmin_(div(sub(one, b), s), one));
+        return pick(ge(b, splat(0.9999f)), one, pick(le(s, zero), zero, r));
+    } else if constexpr (M == LinearBurn) {
+        return fmax_(add(add(b, s), splat(-1.0f)), zero);
+    } else if constexpr (M == Lighten) {
+        return fmax_(b, s);
+    } else if constexpr (M == Screen) {
+        return sub(add(b, s), mul(b, s));
+    } else if constexpr (M == ColorDodge) {  // with the compositor's edge
+        const V r = fmin_(div(b, sub(one, s)), one);
+        return pick(le(b, splat(0.0001f)), zero, pick(ge(s, one), one, r));
+    } else if constexpr (M == LinearDodge) {
+        return fmin_(add(b, s), one);
+    } else if constexpr (M == Overlay) {
+        const V t = sub(mul(two, b), one);
+        return pick(le(b, half), mul(b, mul(two, s)), sub(add(s, t), mul(t, s)));
+    } else if constexpr (M == SoftLight) {
+        const V lo = add(mul(sub(one, mul(two, s)), mul(b, b)), mul(mul(two, b), s));
+        const V hi = add(mul(sub(mul(two, s), one), _mm256_sqrt_ps(fmax_(b, zero))), mul(mul(two, b), sub(one, s)));
+        return pick(le(s, half), lo, hi);
+    } else if constexpr (M == HardLight) {
+        const V t = sub(mul(two, s), one);
+        return pick(le(s, half), mul(mul(two, b), s), sub(add(b, t), mul(t, b)));
+    } else if constexpr (M == VividLight) {  // the compositor's, without edges
+        const V lo = pick(le(s, zero), zero, sub(one, fmin_(div(sub(one, b), mul(two, s)), one)));
+        const V hi = pick(ge(s, one), one, fmin_(div(b, mul(two, sub(one, s))), one));
+        return pick(le(s, half), lo, hi);
+    } else if constexpr (M == LinearLight) {
+        const V v = sub(add(b, mul(two, s)), one);
+        return pick(lt(v, zero), zero, pick(gt(v, one), one, v));
+    } else if constexpr (M == PinLight) {
+        return pick(le(s, half), fmin_(b, mul(two, s)), fmax_(b, sub(mul(two, s), one)));
+    } else if constexpr (M == HardMix) {  // the compositor's, with both edges
+        const V lo = pick(ge(b, splat(0.9999f)), one,
+                          pick(le(s, zero), zero, sub(one, fmin_(div(sub(one, b), mul(two, s)), one))));
+        const V hi = pick(le(b, splat(0.0001f)), zero,
+                          pick(ge(s, one), one, fmin_(div(b, mul(two, sub(one, s))), one)));
+        return pick(ge(pick(le(s, half), lo, hi), splat(0.499999f)), one, zero);
+    } else if constexpr (M == Difference) {
+        return _mm256_andnot_ps(splat(-0.0f), sub(b, s));
+    } else if constexpr (M == Exclusion) {
+        return sub(add(b, s), mul(mul(two, b), s));
+    } else if constexpr (M == Subtract) {
+        return fmax_(sub(b, s), zero);
+    } else if constexpr (M == Divide) {
+        const V edge = pick(either(gt(b, zero), is_nan(b)), one, zero);
+        return pick(le(s, zero), edge, fmin_(div(b, s), one));
+    } else {
+        static_assert(M == Normal, "mode without a lane form");
+        return s;
+    }
+}
+
+template <BlendMode M>
+void span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    const V op = splat(opacity), one = splat(1.0f), zero = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const V s = _mm256_loadu_ps(src[i].data());
+        const V b = _mm256_loadu_ps(dst[i].data());
+        const V sa = _mm256_permute_ps(s, 0xFF);
+        const V as = mul(sa, op);
+        const V skip = either(le(sa, zero), le(as, zero));
+        if (_mm256_movemask_ps(skip) == 0xFF) continue;
+        const V ab = _mm256_permute_ps(b, 0xFF);
+        const V ias = sub(one, as);
+        const V ao = add(as, mul(ias, ab));
+        V num;
+        if constexpr (M == BlendMode::Normal) {
+            // s * as + b * (1 - as) * ab
+            num = add(mul(s, as), mul(mul(b, ias), ab));
+        } else {
+            V bl;
+            if constexpr (kSeparable<M>) {
+                bl = blend<M>(b, s);
+            } else {
+                const Rgb b0 = color::blend_rgb(M, {dst[i][0], dst[i][1], dst[i][2]}, {src[i][0], src[i][1], src[i][2]});
+                const Rgb b1 = color::blend_rgb(M, {dst[i + 1][0], dst[i + 1][1], dst[i + 1][2]},
+                                                {src[i + 1][0], src[i + 1][1], src[i + 1][2]});
+                bl = _mm256_setr_ps(b0[0], b0[1], b0[2], 0.0f, b1[0], b1[1], b1[2], 0.0f);
+            }
+            // ab * as * bl + (1 - ab) * as * cs + (1 - as) * ab * cb
+            num = add(add(mul(mul(ab, as), bl), mul(mul(sub(one, ab), as), s)), mul(mul(ias, ab), b));
+        }
+        V res = _mm256_blend_ps(div(num, ao), ao, 0x88);
+        res = _mm256_andnot_ps(le(ao, zero), res);
+        _mm256_storeu_ps(dst[i].data(), pick(skip, b, res));
+    }
+    if (i < n) blend_span<M>(dst + i, src + i, n - i, opacity);
+}
+
+}  // namespace lanes
+
+#pragma GCC pop_options
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+template <BlendMode M>
+void blend_span_best(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    if (has_avx2())
+        lanes::span<M>(dst, src, n, opacity);
+    else
+        blend_span<M>(dst, src, n, opacity);
+}
+
 void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
     switch (mode) {
 #define LF_SPAN(M) \
-    case BlendMode::M: blend_span<BlendMode::M>(dst, src, n, opacity); return;
+    case BlendMode::M: blend_span_best<BlendMode::M>(dst, src, n, opacity); return;
         LF_SPAN(Normal)
         LF_SPAN(Darken)
         LF_SPAN(Multiply)
@@ -169,9 +327,45 @@ void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n,
 
 }  // namespace
 
-// The span kernels on their own, for the tests that hold them to psblend::composite.
-void blend_span_for_test(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
-    blend_span_any(mode, dst, src, n, opacity);
+// The span kernels on their own, for the tests that hold them to
+// psblend::composite: the widest the processor runs, or the 4-lane loops.
+void blend_span_for_test(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity, bool wide) {
+    if (wide) {
+        blend_span_any(mode, dst, src, n, opacity);
+        return;
+    }
+    switch (mode) {
+#define LF_SPAN(M) \
+    case BlendMode::M: blend_span<BlendMode::M>(dst, src, n, opacity); return;
+        LF_SPAN(Normal)
+        LF_SPAN(Darken)
+        LF_SPAN(Multiply)
+        LF_SPAN(ColorBurn)
+        LF_SPAN(LinearBurn)
+        LF_SPAN(DarkerColor)
+        LF_SPAN(Lighten)
+        LF_SPAN(Screen)
+        LF_SPAN(ColorDodge)
+        LF_SPAN(LinearDodge)
+        LF_SPAN(LighterColor)
+        LF_SPAN(Overlay)
+        LF_SPAN(SoftLight)
+        LF_SPAN(HardLight)
+        LF_SPAN(VividLight)
+        LF_SPAN(LinearLight)
+        LF_SPAN(PinLight)
+        LF_SPAN(HardMix)
+        LF_SPAN(Difference)
+        LF_SPAN(Exclusion)
+        LF_SPAN(Subtract)
+        LF_SPAN(Divide)
+        LF_SPAN(Hue)
+        LF_SPAN(Saturation)
+        LF_SPAN(Color)
+        LF_SPAN(Luminosity)
+#undef LF_SPAN
+        default: blend_span_any(mode, dst, src, n, opacity);
+    }
 }
 
 Pixel mix(const Pixel& p, const Pixel& q, float t) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "compose/adjustment_layer.h"
 #include "compose/compose_test_util.h"
@@ -12,7 +13,7 @@
 
 namespace lf::compose {
 
-void blend_span_for_test(color::BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity);
+void blend_span_for_test(color::BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity, bool wide);
 
 namespace {
 
@@ -80,27 +81,58 @@ TEST(LayerStack, EveryBlendModeThroughTwoLayers) {
     }
 }
 
-// The layer stack's pixel loops give exactly the blend arithmetic's pixels,
-// for every mode, over random colours (some outside 0..1) and alphas.
+// The same bits, except that any NaN matches any NaN: which of two NaN
+// operands an instruction passes on depends on the order the compiler gives
+// the operands, in the blend arithmetic itself as much as in the loops.
+bool same_pixel(const Pixel& a, const Pixel& b) {
+    for (int c = 0; c < 4; ++c) {
+        if (std::isnan(a[c]) && std::isnan(b[c])) continue;
+        if (std::memcmp(&a[c], &b[c], sizeof(float)) != 0) return false;
+    }
+    return true;
+}
+
+// The layer stack's pixel loops (the widest the processor runs and the 4-lane
+// ones) give exactly the blend arithmetic's pixels, for every mode, over random
+// colours (some outside 0..1) and alphas, with the values where the formulas
+// branch or IEEE arithmetic is special (NaNs, infinities, signed zeros,
+// subnormals, the modes' edges) strewn among them; an odd length runs the
+// wide loops' tails too.
 TEST(LayerStack, SpanKernelsMatchTheBlendArithmeticBitForBit) {
     std::uint32_t x = 12345;
-    const auto next = [&] {
+    const auto bits = [&] {
         x = x * 1664525u + 1013904223u;
-        return static_cast<float>(x >> 8) / 16777216.0f * 1.4f - 0.2f;
+        return x >> 8;
     };
-    std::vector<Pixel> dst(4096), src(4096);
+    const auto next = [&] { return static_cast<float>(bits()) / 16777216.0f * 1.4f - 0.2f; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {nan,  -nan,   inf,     -inf,     0.0f,      -0.0f, 1.0f,  0.5f,  0.9999f,
+                             0.0001f, 1e-40f, -1e-40f, -1.0f, 0.499999f, 2.0f,  0.25f, 0.75f, 1.0001f};
+    const auto value = [&] { return bits() % 8 == 0 ? special[bits() % std::size(special)] : next(); };
+    std::vector<Pixel> dst(4099), src(4099);
     for (std::size_t i = 0; i < dst.size(); ++i) {
-        dst[i] = {next(), next(), next(), std::clamp(next(), 0.0f, 1.0f)};
-        src[i] = {next(), next(), next(), std::clamp(next(), 0.0f, 1.0f)};
+        // Every fourth pair plain, as most pixels are.
+        const bool plain = i % 4 == 0;
+        const auto v = [&] { return plain ? next() : value(); };
+        dst[i] = {v(), v(), v(), plain ? std::clamp(next(), 0.0f, 1.0f) : v()};
+        src[i] = {v(), v(), v(), plain ? std::clamp(next(), 0.0f, 1.0f) : v()};
     }
     for (int m = 1; m < 28; ++m) {
         const auto mode = static_cast<BlendMode>(m);
         if (mode == BlendMode::Dissolve) continue;
-        std::vector<Pixel> got = dst;
-        blend_span_for_test(mode, got.data(), src.data(), got.size(), 0.7f);
-        for (std::size_t i = 0; i < dst.size(); ++i) {
-            const Pixel want = src[i][3] <= 0.0f ? dst[i] : psblend::composite(mode, dst[i], src[i], 0.7f);
-            ASSERT_EQ(std::memcmp(&got[i], &want, sizeof(Pixel)), 0) << color::display_name(mode) << " pixel " << i;
+        for (const float opacity : {0.7f, 1.0f, 0.0f}) {
+            for (const bool wide : {true, false}) {
+                std::vector<Pixel> got = dst;
+                blend_span_for_test(mode, got.data(), src.data(), got.size(), opacity, wide);
+                for (std::size_t i = 0; i < dst.size(); ++i) {
+                    const Pixel want =
+                        src[i][3] <= 0.0f ? dst[i] : psblend::composite(mode, dst[i], src[i], opacity);
+                    ASSERT_TRUE(same_pixel(got[i], want))
+                        << color::display_name(mode) << " opacity " << opacity << (wide ? " wide" : " 4-lane")
+                        << " pixel " << i;
+                }
+            }
         }
     }
 }
