@@ -83,12 +83,34 @@ void copy_tile(const std::vector<P>& result, const geom::Rect& tile, std::int32_
     }
 }
 
+// A zero-filled output of n pixels. A large buffer is fresh memory from the
+// system, and its first write faults in every page: taken by one thread, as
+// the vector's own zero fill would, that costs more than compositing a big
+// document on every core. So the pool first touches the pages, a slice of
+// memory per task, and the zero fill then runs over pages already mapped.
+template <class P>
+std::vector<P> zeroed_output(std::size_t n) {
+    std::vector<P> out;
+    constexpr std::size_t kPage = 4096, kSlice = std::size_t{1} << 22, kWorthIt = std::size_t{1} << 24;
+    const std::size_t bytes = n * sizeof(P);
+    if (bytes >= kWorthIt) {
+        out.reserve(n);
+        volatile unsigned char* storage = reinterpret_cast<unsigned char*>(out.data());
+        core::parallel_chunks(bytes, kSlice, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; i += kPage) storage[i] = 0;
+            storage[end - 1] = 0;
+        });
+    }
+    out.resize(n);
+    return out;
+}
+
 template <class P, class TileFn>
 std::vector<P> render_tiles(const Env& env, const geom::Rect& rect, std::int32_t chunk, TileFn&& tile_task) {
     const std::int64_t w = std::int64_t{rect.x1} - rect.x0;
     const std::int64_t h = std::int64_t{rect.y1} - rect.y0;
     warm_up(env, rect);
-    std::vector<P> out(static_cast<std::size_t>(w * h), P{});
+    std::vector<P> out = zeroed_output<P>(static_cast<std::size_t>(w * h));
     const std::int64_t bands = (h + chunk - 1) / chunk;
     const std::int64_t threads = std::max(1, tbb::this_task_arena::max_concurrency());
     if (bands < 2 * threads) {
