@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <future>
+#include <mutex>
 
 #include "engine/availability.h"
 #include "engine/commit.h"
@@ -26,6 +27,7 @@ struct JobPlan {
     bool apply_throws = false;
     bool wrong_payload = false;
     bool start_twice = false;
+    std::mutex name_mutex;
     std::string seen_thread_name;
     std::shared_ptr<JobProgress> progress;
 };
@@ -37,7 +39,10 @@ CommandResult run_rename_job(Engine& e, const Json& params) {
     JobBody body = [&plan, name](JobProgress& progress) -> JobReply {
         char buf[32] = {};
         pthread_getname_np(pthread_self(), buf, sizeof buf);
-        plan.seen_thread_name = buf;
+        {
+            std::lock_guard lock(plan.name_mutex);
+            if (plan.seen_thread_name.empty()) plan.seen_thread_name = buf;
+        }
         if (plan.release.valid()) plan.release.wait();
         if (plan.body_throws) throw std::runtime_error("body fault");
         progress.report(0.5f, "Blurring");
@@ -128,7 +133,10 @@ TEST_F(JobsTest, ARunningJobMakesItsDocumentBusyUntilItIsApplied) {
     run(e, "document.activate", {{"document", 0}});
     gate.set_value();
     EXPECT_EQ(e.wait_for_job(id), Json({{"name", "blurred"}}));
-    EXPECT_EQ(plan.seen_thread_name, "lf-job-1");
+    {
+        std::lock_guard lock(plan.name_mutex);
+        EXPECT_EQ(plan.seen_thread_name, "lf-job-1");
+    }
     EXPECT_EQ(e.active()->doc().name, "blurred");
     EXPECT_EQ(e.active()->history.state_labels(), (std::vector<std::string>{"Open", "Blur"}));
     EXPECT_EQ(e.command_log.back().command, "filter.blur.test");
