@@ -7,6 +7,8 @@
 #include "engine/layer_extra_commands.h"
 #include "engine/preconditions.h"
 #include "engine/selection_commands.h"
+#include "engine/direct_pixel_edits.h"
+#include "engine/canvas_crop.h"
 
 namespace lf::engine {
 namespace {
@@ -31,9 +33,9 @@ constexpr families::Row kRows[] = {
     {.id = "select.reselect", .title = "Reselect", .menu = "Select", .precondition = "needs_saved_selection", .shortcut = "Cmd+Shift+D",
      .schema = R"({})", .check = needs_selection_to_restore, .run = run_reselect},
     {.id = "image.adjustments.equalize", .title = "Equalize", .menu = "Image › Adjustments", .precondition = "needs_pixel_content",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_pixel_content, .run = run_equalize},
     {.id = "image.revealAll", .title = "Reveal All", .menu = "Image", .precondition = "needs_document",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_document, .run = run_reveal_all},
     {.id = "layer.new.layerFromBackground", .title = "Layer From Background…", .menu = "Layer › New", .precondition = "needs_background_layer",
      .schema = R"({})", .check = needs_background_layer, .run = run_layer_from_background},
     {.id = "layer.layerStyle.copyLayerStyle", .title = "Copy Layer Style", .menu = "Layer › Layer Style", .precondition = "needs_active_layer_via_engine",
@@ -71,11 +73,11 @@ constexpr families::Row kRows[] = {
     {.id = "layer.showOnly", .title = "Show Only This Layer", .precondition = "needs_active_layer_via_engine",
      .schema = R"({"layer":id?} → {shownAlone} (⌥-click a layer's eye; again restores the other layers' visibility))"},
     {.id = "filter.blur.average", .title = "Average", .menu = "Filter › Blur", .precondition = "needs_pixel_content",
-     .schema = R"({})"},
+     .schema = R"({})", .check = needs_pixel_content, .run = run_average},
     {.id = "filter.render.clouds", .title = "Clouds", .menu = "Filter › Render", .precondition = "needs_pixel_content",
-     .schema = R"({"seed":u32=0})"},
+     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_clouds},
     {.id = "filter.render.differenceClouds", .title = "Difference Clouds", .menu = "Filter › Render", .precondition = "needs_pixel_content",
-     .schema = R"({"seed":u32=0})"},
+     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_difference_clouds},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "engine/families/families.h"
 #include "engine/families/table.h"
+#include "engine/canvas_crop.h"
+#include "engine/preconditions.h"
 
 namespace lf::engine {
 namespace {
@@ -13,7 +15,7 @@ constexpr families::Row kRows[] = {
     {.id = "image.canvasSize", .title = "Canvas Size…", .menu = "Image", .precondition = "needs_document",
      .schema = R"({"width":px,"height":px,"relative":bool=false,"anchor":"topLeft|top|topRight|left|center|right|bottomLeft|bottom|bottomRight"="center","extensionColor":"background|foreground|white|black|transparent|#rrggbb"="background"})"},
     {.id = "image.crop", .title = "Crop", .menu = "Image", .precondition = "needs_document",
-     .schema = R"({"x":px,"y":px,"width":px,"height":px,"deleteCroppedPixels":bool=true})"},
+     .schema = R"({"x":px,"y":px,"width":px,"height":px,"deleteCroppedPixels":bool=true})", .check = needs_document, .run = run_crop},
     {.id = "image.trim", .title = "Trim…", .menu = "Image", .precondition = "needs_document",
      .schema = R"({"basedOn":"transparent|topLeft|bottomRight"="transparent","top":bool=true,"bottom":bool=true,"left":bool=true,"right":bool=true})"},
     {.id = "image.mode.rgb", .title = "RGB Color", .menu = "Image › Mode", .precondition = "needs_document",
