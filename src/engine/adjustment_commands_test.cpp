@@ -73,6 +73,7 @@ TEST(AdjustmentCommand, MaskTargetInvertsTheDefaultValueToo) {
     EXPECT_EQ(pixel(e, id, 0, 0), kRed);
 
     // Desaturate never reads `target`: it changes the pixels, not the mask.
+    run_and_undo(e, "image.adjustments.desaturate", {{"target", "mask"}}, "Desaturate");
     run(e, "image.adjustments.desaturate", {{"target", "mask"}});
     EXPECT_EQ(e.active()->doc().layer(id)->mask->surface.default_pixel_f32(), std::vector<float>{0});
     const auto grey = pixel(e, id, 0, 0);

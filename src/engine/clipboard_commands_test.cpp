@@ -103,6 +103,7 @@ TEST(Paste, PlacementRulesAndNames) {
         Engine e;
         open(e, {filled("Layer 1", {0, 0, 1, 1}, kRed), filled("Layer 3", {0, 0, 1, 1}, kRed)});
         set_clipboard(e, c.bounds);
+        run_and_undo(e, "edit.paste", c.params, "Paste");
         const Json r = run(e, "edit.paste", c.params);
         EXPECT_EQ(r["offset"], Json::array({c.offset[0], c.offset[1]})) << c.params.dump();
         const doc::LayerId id = r["layer"];

@@ -82,6 +82,7 @@ TEST(Equalize, ThroughTheFrameWithSixteenBitsAndSoftSelection) {
             l.content_as<doc::RasterContent>()->surface.fill_rect({4, 0, 8, 8}, std::array<float, 4>{0, 0, 1, 1});
         });
     });
+    run_and_undo(a, "filter.blur.average", Json::object(), "Average");
     run(a, "filter.blur.average");
     const std::vector<float> mean = px(a, 0, 0);
     EXPECT_NEAR(mean[0], 0.5f, 1.0f / 255);
