@@ -233,12 +233,38 @@ inline V blend(V b, V s) {
     }
 }
 
-template <BlendMode M>
-void span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+// Where span<M> reads its source pixels: straight-alpha f32 pixels, or the
+// bytes of an 8-bit RGBA tile row, each sample becoming v / 255 exactly as
+// the surface reads it (in doubles: v x (1 / 255) rounds to the same float
+// as v / 255 for every byte, and keeps the divider free for the blend).
+struct PixelSource {
+    const Pixel* p;
+    V load2(std::size_t i) const { return _mm256_loadu_ps(p[i].data()); }
+    Pixel at(std::size_t i) const { return p[i]; }
+};
+
+struct Rgba8Source {
+    const std::uint8_t* p;
+    V load2(std::size_t i) const {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * i)));
+        const __m256d k = _mm256_set1_pd(1.0 / 255.0);
+        const __m128 lo = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), k));
+        const __m128 hi = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), k));
+        return _mm256_set_m128(hi, lo);
+    }
+    Pixel at(std::size_t i) const {
+        const std::uint8_t* q = p + 4 * i;
+        return {static_cast<float>(q[0]) / 255.0f, static_cast<float>(q[1]) / 255.0f,
+                static_cast<float>(q[2]) / 255.0f, static_cast<float>(q[3]) / 255.0f};
+    }
+};
+
+template <BlendMode M, class Source>
+void span(Pixel* dst, Source src, std::size_t n, float opacity) {
     const V op = splat(opacity), one = splat(1.0f), zero = _mm256_setzero_ps();
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
-        const V s = _mm256_loadu_ps(src[i].data());
+        const V s = src.load2(i);
         const V b = _mm256_loadu_ps(dst[i].data());
         const V sa = _mm256_permute_ps(s, 0xFF);
         const V as = mul(sa, op);
@@ -256,9 +282,10 @@ void span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
             if constexpr (kSeparable<M>) {
                 bl = blend<M>(b, s);
             } else {
-                const Rgb b0 = color::blend_rgb(M, {dst[i][0], dst[i][1], dst[i][2]}, {src[i][0], src[i][1], src[i][2]});
-                const Rgb b1 = color::blend_rgb(M, {dst[i + 1][0], dst[i + 1][1], dst[i + 1][2]},
-                                                {src[i + 1][0], src[i + 1][1], src[i + 1][2]});
+                alignas(32) float cs[8];
+                _mm256_store_ps(cs, s);
+                const Rgb b0 = color::blend_rgb(M, {dst[i][0], dst[i][1], dst[i][2]}, {cs[0], cs[1], cs[2]});
+                const Rgb b1 = color::blend_rgb(M, {dst[i + 1][0], dst[i + 1][1], dst[i + 1][2]}, {cs[4], cs[5], cs[6]});
                 bl = _mm256_setr_ps(b0[0], b0[1], b0[2], 0.0f, b1[0], b1[1], b1[2], 0.0f);
             }
             // ab * as * bl + (1 - ab) * as * cs + (1 - as) * ab * cb
@@ -268,7 +295,10 @@ void span(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
         res = _mm256_andnot_ps(le(ao, zero), res);
         _mm256_storeu_ps(dst[i].data(), pick(skip, b, res));
     }
-    if (i < n) blend_span<M>(dst + i, src + i, n - i, opacity);
+    if (i < n) {
+        const Pixel last = src.at(i);
+        blend_span<M>(dst + i, &last, 1, opacity);
+    }
 }
 
 }  // namespace lanes
@@ -280,18 +310,15 @@ bool has_avx2() {
     return yes;
 }
 
-template <BlendMode M>
-void blend_span_best(Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
-    if (has_avx2())
-        lanes::span<M>(dst, src, n, opacity);
-    else
-        blend_span<M>(dst, src, n, opacity);
-}
-
-void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+// Calls fn with std::integral_constant<BlendMode, M> for the modes that have
+// span loops; false for the others.
+template <class Fn>
+bool with_span_mode(BlendMode mode, Fn&& fn) {
     switch (mode) {
-#define LF_SPAN(M) \
-    case BlendMode::M: blend_span_best<BlendMode::M>(dst, src, n, opacity); return;
+#define LF_SPAN(M)                                                  \
+    case BlendMode::M:                                              \
+        fn(std::integral_constant<BlendMode, BlendMode::M>{}); \
+        return true;
         LF_SPAN(Normal)
         LF_SPAN(Darken)
         LF_SPAN(Multiply)
@@ -319,9 +346,37 @@ void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n,
         LF_SPAN(Color)
         LF_SPAN(Luminosity)
 #undef LF_SPAN
-        default:
-            for (std::size_t i = 0; i < n; ++i)
-                if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite(mode, dst[i], src[i], opacity);
+        default: return false;
+    }
+}
+
+// psblend::composite of each source pixel over its destination pixel at
+// `opacity`, sources of alpha <= 0 skipped (outside Lab documents).
+void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity) {
+    const bool done = with_span_mode(mode, [&](auto m) {
+        if (has_avx2())
+            lanes::span<decltype(m)::value>(dst, lanes::PixelSource{src}, n, opacity);
+        else
+            blend_span<decltype(m)::value>(dst, src, n, opacity);
+    });
+    if (!done)
+        for (std::size_t i = 0; i < n; ++i)
+            if (!(src[i][3] <= 0.0f)) dst[i] = psblend::composite(mode, dst[i], src[i], opacity);
+}
+
+// The same with the source read from 8-bit RGBA bytes (4 per pixel).
+void blend_span_rgba8(BlendMode mode, Pixel* dst, const std::uint8_t* src, std::size_t n, float opacity) {
+    if (has_avx2() && with_span_mode(mode, [&](auto m) {
+            lanes::span<decltype(m)::value>(dst, lanes::Rgba8Source{src}, n, opacity);
+        }))
+        return;
+    constexpr std::size_t kStep = 256;
+    Pixel row[kStep];
+    for (std::size_t i = 0; i < n; i += kStep) {
+        const std::size_t k = std::min(kStep, n - i);
+        for (std::size_t j = 0; j < k; ++j)
+            for (int c = 0; c < 4; ++c) row[j][c] = static_cast<float>(src[4 * (i + j) + c]) / 255.0f;
+        blend_span_any(mode, dst + i, row, k, opacity);
     }
 }
 
@@ -330,42 +385,8 @@ void blend_span_any(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n,
 // The span kernels on their own, for the tests that hold them to
 // psblend::composite: the widest the processor runs, or the 4-lane loops.
 void blend_span_for_test(BlendMode mode, Pixel* dst, const Pixel* src, std::size_t n, float opacity, bool wide) {
-    if (wide) {
+    if (wide || !with_span_mode(mode, [&](auto m) { blend_span<decltype(m)::value>(dst, src, n, opacity); }))
         blend_span_any(mode, dst, src, n, opacity);
-        return;
-    }
-    switch (mode) {
-#define LF_SPAN(M) \
-    case BlendMode::M: blend_span<BlendMode::M>(dst, src, n, opacity); return;
-        LF_SPAN(Normal)
-        LF_SPAN(Darken)
-        LF_SPAN(Multiply)
-        LF_SPAN(ColorBurn)
-        LF_SPAN(LinearBurn)
-        LF_SPAN(DarkerColor)
-        LF_SPAN(Lighten)
-        LF_SPAN(Screen)
-        LF_SPAN(ColorDodge)
-        LF_SPAN(LinearDodge)
-        LF_SPAN(LighterColor)
-        LF_SPAN(Overlay)
-        LF_SPAN(SoftLight)
-        LF_SPAN(HardLight)
-        LF_SPAN(VividLight)
-        LF_SPAN(LinearLight)
-        LF_SPAN(PinLight)
-        LF_SPAN(HardMix)
-        LF_SPAN(Difference)
-        LF_SPAN(Exclusion)
-        LF_SPAN(Subtract)
-        LF_SPAN(Divide)
-        LF_SPAN(Hue)
-        LF_SPAN(Saturation)
-        LF_SPAN(Color)
-        LF_SPAN(Luminosity)
-#undef LF_SPAN
-        default: blend_span_any(mode, dst, src, n, opacity);
-    }
 }
 
 Pixel mix(const Pixel& p, const Pixel& q, float t) {
@@ -418,21 +439,112 @@ const raster::Surface* plain_surface(const doc::Layer& layer) {
     return nullptr;
 }
 
-// The ordinary path of an unmasked surface layer without clipped layers or
-// knockout: the layer's pixels read and blended one row at a time, so no
-// tile-sized copy of the layer is made. The same pixels as reading the whole
-// rectangle first.
-void blend_surface_rows(const raster::Surface& surface, RgbaF32Buffer& acc, BlendMode mode, float opacity,
-                        float gamma) {
+// One layer of the ordinary path of an unmasked surface layer without clipped
+// layers or knockout (blend_layer's last case): its pixels are read and
+// blended one row at a time, so no tile-sized copy of the layer is made.
+struct RowLayer {
+    const raster::Surface* surface;
+    BlendMode mode;
+    float opacity;
+    float gamma;
+};
+
+// How composite_layer handles a visible layer with its clipping run (the
+// siblings first .. end) when all it does is blend_layer's last case: none when it does more; a
+// layer without a surface when it paints nothing in `rect` (no excluded
+// channels or Blend If around it either, and no adjustment rounding after).
+std::optional<RowLayer> row_layer(const doc::Layer& layer, const doc::LayerList& siblings, std::size_t first,
+                                  std::size_t end, const geom::Rect& rect, const CompositeCtx& ctx) {
+    if (layer.is_adjustment()) return std::nullopt;
+    if (const auto* g = layer.content_as<doc::GroupContent>(); g && g->artboard) return std::nullopt;
+    if (channel_weights(layer, ctx.mode) || blend_if_active(layer, ctx.mode)) return std::nullopt;
+    if (is_empty_in(layer, rect)) return RowLayer{nullptr, layer.blend, 0.0f, 1.0f};
+    if (layer.knockout != doc::Knockout::None || layer.mask || layer.vector_mask || has_enabled_effects(layer))
+        return std::nullopt;
+    for (std::size_t j = first; j < end; ++j)
+        if (siblings[j].visible) return std::nullopt;
+    const raster::Surface* surface = plain_surface(layer);
+    if (!surface) return std::nullopt;
+    return RowLayer{surface, layer.blend, layer.opacity * layer.fill_opacity, layer_gamma(layer)};
+}
+
+// The layers bottom to top over the accumulator, row by row: each row of the
+// accumulator takes every layer in turn while it is in cache. Every pixel sees
+// the same blends in the same order as blending the layers one after another,
+// and reading a layer's row gives the same pixels as reading the whole
+// rectangle. 8-bit RGBA surfaces are blended straight from their tiles' bytes.
+void blend_rows(std::span<const RowLayer> layers, RgbaF32Buffer& acc) {
     const geom::Rect& r = acc.rect;
-    if (r.is_empty()) return;
+    if (r.is_empty() || layers.empty()) return;
     const auto w = static_cast<std::size_t>(r.width());
+    const bool lab = psblend::lab_flag();
+
+    // Per layer: read directly, and what pixels without a tile read as.
+    struct Plan {
+        bool direct;
+        Pixel fill;
+    };
+    // A direct layer's tile for each tile column of the current tile row
+    // (null: no tile there).
+    thread_local std::vector<Plan> plans;
+    thread_local std::vector<const std::uint8_t*> tiles;
     thread_local std::vector<Pixel> row;
     if (row.size() < w) row.resize(w);
-    for (std::int32_t y = r.y0; y < r.y1; ++y) {
-        const std::size_t first = static_cast<std::size_t>(y - r.y0) * w;
-        surface.read_rgba_f32({r.x0, y, r.x1, y + 1}, std::span<Pixel>(row.data(), w), raster::pixel_to_srgb_unclamped);
-        blend_pixels_at(r, first, acc.pixels.data() + first, row.data(), w, mode, opacity, gamma);
+    plans.clear();
+    for (const RowLayer& l : layers) {
+        const bool direct = l.surface->format == color::kRgba8 && l.gamma == 1.0f && !lab &&
+                            l.mode != BlendMode::Dissolve && l.mode != BlendMode::PassThrough;
+        Pixel fill{};
+        if (direct) fill = raster::pixel_to_srgb_unclamped(l.surface->format, l.surface->default_pixel_f32());
+        plans.push_back({direct, fill});
+    }
+    const std::int32_t tx0 = r.x0 >> 8, tx1 = (r.x1 - 1) >> 8;
+    const auto columns = static_cast<std::size_t>(tx1 - tx0 + 1);
+    tiles.resize(layers.size() * columns);
+
+    for (std::int64_t band = r.y0; band < r.y1;) {
+        const auto y0 = static_cast<std::int32_t>(band);
+        const std::int32_t ty = y0 >> 8;
+        const auto y1 = static_cast<std::int32_t>(std::min<std::int64_t>(r.y1, (std::int64_t{ty} + 1) * 256));
+        band = y1;
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            if (!plans[l].direct) continue;
+            const raster::Surface& s = *layers[l].surface;
+            for (std::size_t c = 0; c < columns; ++c) {
+                const auto it = s.tiles.find({static_cast<std::int32_t>(tx0 + static_cast<std::int32_t>(c)), ty});
+                const raster::Tile* t = it == s.tiles.end() ? nullptr : it->second.get();
+                // A damaged tile goes the surface's own way, which reports it.
+                if (t && t->bytes.size() != s.tile_byte_size()) plans[l].direct = false;
+                tiles[l * columns + c] = t ? t->bytes.data() : nullptr;
+            }
+        }
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const std::size_t first = static_cast<std::size_t>(y - r.y0) * w;
+            Pixel* dst = acc.pixels.data() + first;
+            for (std::size_t l = 0; l < layers.size(); ++l) {
+                const RowLayer& L = layers[l];
+                if (!plans[l].direct) {
+                    L.surface->read_rgba_f32({r.x0, y, r.x1, y + 1}, std::span<Pixel>(row.data(), w),
+                                             raster::pixel_to_srgb_unclamped);
+                    blend_pixels_at(r, first, dst, row.data(), w, L.mode, L.opacity, L.gamma);
+                    continue;
+                }
+                for (std::size_t c = 0; c < columns; ++c) {
+                    const std::int32_t tile_x = (tx0 + static_cast<std::int32_t>(c)) * 256;
+                    const std::int32_t xa = std::max(r.x0, tile_x);
+                    const std::int32_t xb = static_cast<std::int32_t>(std::min<std::int64_t>(r.x1, std::int64_t{tile_x} + 256));
+                    const auto n = static_cast<std::size_t>(xb - xa);
+                    Pixel* d = dst + (xa - r.x0);
+                    if (const std::uint8_t* t = tiles[l * columns + c]) {
+                        blend_span_rgba8(L.mode, d, t + (static_cast<std::size_t>(y & 255) * 256 + (xa & 255)) * 4, n,
+                                         L.opacity);
+                    } else if (!(plans[l].fill[3] <= 0.0f)) {
+                        std::fill_n(row.data(), n, plans[l].fill);
+                        blend_span_any(L.mode, d, row.data(), n, L.opacity);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -447,20 +559,33 @@ void blend_pixels(RgbaF32Buffer& buffer, std::span<const Pixel> src, BlendMode m
 void composite_layers(const doc::LayerList& layers, RgbaF32Buffer& acc, const CompositeCtx& ctx) {
     const std::size_t n = layers.size();
     std::vector<const doc::Layer*> run;
+    // Consecutive layers that only blend their surface rows, not yet blended:
+    // they go over the accumulator together, a row at a time.
+    std::vector<RowLayer> rows;
     std::size_t i = 0;
     while (i < n) {
         const doc::Layer& base = layers[i];
         std::size_t end = i + 1;
         if (!base.clipped)
             while (end < n && layers[end].clipped) ++end;
-        if (base.visible) {
-            run.clear();
-            for (std::size_t j = i + 1; j < end; ++j) run.push_back(&layers[j]);
-            composite_layer(base, run, acc, ctx);
-            if (base.is_adjustment()) round_to_depth(acc, ctx.depth);
+        if (!base.visible) {
+            i = end;
+            continue;
         }
+        if (const auto r = row_layer(base, layers, i + 1, end, acc.rect, ctx)) {
+            if (r->surface) rows.push_back(*r);
+            i = end;
+            continue;
+        }
+        blend_rows(rows, acc);
+        rows.clear();
+        run.clear();
+        for (std::size_t j = i + 1; j < end; ++j) run.push_back(&layers[j]);
+        composite_layer(base, run, acc, ctx);
+        if (base.is_adjustment()) round_to_depth(acc, ctx.depth);
         i = end;
     }
+    blend_rows(rows, acc);
 }
 
 void composite_layer(const doc::Layer& layer, std::span<const doc::Layer* const> run, RgbaF32Buffer& acc,
@@ -556,7 +681,8 @@ void blend_layer(const doc::Layer& layer, std::span<const doc::Layer* const> run
     // Ordinary path.
     if (V.empty() && layer.knockout == doc::Knockout::None && !layer.mask && !layer.vector_mask)
         if (const raster::Surface* surface = plain_surface(layer)) {
-            blend_surface_rows(*surface, acc, layer.blend, k, layer_gamma(layer));
+            const RowLayer one{surface, layer.blend, k, layer_gamma(layer)};
+            blend_rows(std::span<const RowLayer>(&one, 1), acc);
             return;
         }
     std::optional<RgbaF32Buffer> content = render_layer_content(layer, acc.rect, ctx);

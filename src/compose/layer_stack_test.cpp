@@ -137,6 +137,105 @@ TEST(LayerStack, SpanKernelsMatchTheBlendArithmeticBitForBit) {
     }
 }
 
+// An 8-bit RGBA layer over `r` whose bytes run through every value in every
+// channel (offset per channel and seed), alpha included.
+doc::Layer bytes_layer(const geom::Rect& r, std::uint32_t seed, BlendMode mode) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(r.area()) * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>((i / 4) * (7 + 2 * seed) + (i % 4) * 61 + seed * 37);
+    doc::Layer l = doc::Layer::create("bytes", doc::RasterContent{raster::Surface::from_interleaved(color::kRgba8, r, bytes)});
+    l.blend = mode;
+    return l;
+}
+
+// Layers that only blend their pixels are blended a row of every layer at a
+// time, 8-bit RGBA ones straight from their tiles' bytes. Over layers that
+// start mid-tile, lack tiles (one reading a visible default pixel there) and
+// hold every byte value, in separable, non-separable and Dissolve modes, every
+// pixel is psblend::composite of the layers' pixels as the surface reads them,
+// one layer after the other; whatever the tiles of the composite.
+TEST(LayerStack, RowsOfPlainLayersBlendLikeOneLayerAfterAnother) {
+    const geom::Rect canvas{0, 0, 300, 280};
+    doc::Document d = document(300, 280, color::SampleType::U8);
+    const BlendMode modes[] = {BlendMode::Normal, BlendMode::Multiply, BlendMode::Screen, BlendMode::Color,
+                               BlendMode::HardMix, BlendMode::Dissolve, BlendMode::Overlay};
+    for (std::uint32_t k = 0; k < std::size(modes); ++k) {
+        const geom::Rect r{-7 + 41 * static_cast<std::int32_t>(k), 5 + 19 * static_cast<std::int32_t>(k), 290, 275};
+        doc::Layer l = bytes_layer(r, k, modes[k]);
+        l.opacity = 1.0f - 0.1f * static_cast<float>(k);
+        if (k == 2) {  // no tile at (1, 0): there it reads its default pixel
+            doc::RasterContent& c = *l.content_as<doc::RasterContent>();
+            c.surface.tiles.erase(raster::TileKey{1, 0});
+            c.surface.default_pixel = {200, 90, 30, 140};
+        }
+        d.layers.push_back(l);
+    }
+    doc::Layer hidden = bytes_layer(canvas, 9, BlendMode::Difference);
+    hidden.visible = false;
+    d.layers.insert(3, hidden);
+
+    // The reference: the layers' pixels read through the surface, composited
+    // pixel by pixel.
+    const auto n = static_cast<std::size_t>(canvas.area());
+    std::vector<Pixel> want(n, Pixel{0, 0, 0, 0}), src(n);
+    for (const doc::Layer& l : d.layers) {
+        if (!l.visible) continue;
+        l.content_as<doc::RasterContent>()->surface.read_rgba_f32(canvas, src, raster::pixel_to_srgb_unclamped);
+        for (std::size_t i = 0; i < n; ++i) {
+            Pixel s = src[i];
+            if (s[3] <= 0.0f) continue;
+            if (l.blend == BlendMode::Dissolve) {
+                const auto x = static_cast<std::int32_t>(i % 300), y = static_cast<std::int32_t>(i / 300);
+                s[3] = psblend::dissolve_unit(x, y) < s[3] * l.opacity ? 1.0f : 0.0f;
+                want[i] = psblend::composite(BlendMode::Normal, want[i], s, 1.0f);
+            } else {
+                want[i] = psblend::composite(l.blend, want[i], s, l.opacity);
+            }
+        }
+    }
+    for (const std::int32_t chunk : {64, 100, 256, 4096}) {
+        const RgbaF32Buffer got = composite_document(d, canvas, chunk);
+        ASSERT_EQ(got.pixels.size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&got.pixels[i], &want[i], sizeof(Pixel)), 0) << "chunk " << chunk << " pixel " << i;
+    }
+}
+
+// Layers that need more than their pixels (a mask, a clipping run, an
+// adjustment) end a run of row-blended layers and keep their place in the
+// stack: the same bytes as compositing the stack one layer (or clipping run)
+// at a time.
+TEST(LayerStack, LayersThatNeedMoreKeepTheirPlaceAmongRowBlendedOnes) {
+    const geom::Rect canvas{0, 0, 200, 150};
+    doc::Document d = document(200, 150, color::SampleType::U8);
+    d.layers.push_back(bytes_layer(canvas, 1, BlendMode::Normal));
+    d.layers.push_back(bytes_layer({10, 10, 190, 140}, 2, BlendMode::Screen));
+    doc::Layer masked = bytes_layer(canvas, 3, BlendMode::Multiply);
+    masked.mask = doc::LayerMask::reveal_all();
+    masked.mask->surface.fill_rect({0, 0, 120, 150}, std::array<float, 1>{0.25f});
+    d.layers.push_back(masked);
+    d.layers.push_back(bytes_layer({30, 0, 200, 100}, 4, BlendMode::Overlay));
+    doc::Layer clipped = bytes_layer(canvas, 5, BlendMode::Difference);
+    clipped.clipped = true;
+    d.layers.push_back(clipped);
+    d.layers.push_back(bytes_layer(canvas, 6, BlendMode::Lighten));
+    doc::Levels lv;
+    lv.master.gamma = 1.3f;
+    d.layers.push_back(adjustment(lv));
+    d.layers.push_back(bytes_layer({0, 40, 200, 150}, 7, BlendMode::LinearBurn));
+    d.layers.push_back(bytes_layer(canvas, 8, BlendMode::Normal));
+
+    const PatternCache patterns(d.patterns);
+    const CompositeCtx ctx = CompositeCtx::for_document(d, patterns);
+    RgbaF32Buffer want = RgbaF32Buffer::transparent(canvas);
+    for (std::size_t i = 0; i < d.layers.size(); ++i) {
+        doc::LayerList one{d.layers[i]};
+        if (i == 3) one.push_back(d.layers[++i]);  // the base and its clipped layer
+        composite_layers(one, want, ctx);
+    }
+    EXPECT_TRUE(std::memcmp(composite_all(d).pixels.data(), want.pixels.data(), want.pixels.size() * sizeof(Pixel)) == 0);
+}
+
 TEST(LayerStack, OpacityTimesFillAndSourceOverTransparency) {
     doc::Document d = document(1, 1);
     d.layers.push_back(solid_layer(kOne, {0, 0, 1, 1}));
