@@ -7,6 +7,7 @@
 #include "compose/cmyk_stack.h"
 #include "compose/context.h"
 #include "compose/frame.h"
+#include "compose/knockout_stack.h"
 #include "compose/layer_values.h"
 #include "compose/psblend.h"
 
@@ -151,69 +152,24 @@ std::optional<CmykBuffer> render_cmyk_content(const doc::Layer& layer, const geo
 namespace cmyk_knockout {
 
 namespace {
-
-struct Entry {
-    CmykBuffer buffer;
-    bool isolated = false;
-};
-
-thread_local std::vector<Entry> t_stack;
-
-}  // namespace
+using Stack = detail::KnockoutStack<CmykBuffer>;
+}
 
 struct Scope::Saved {
-    std::vector<Entry> stack;
+    std::vector<Stack::Entry> stack;
 };
 
-Scope::Scope(const CmykBuffer& base) : saved_(std::make_unique<Saved>(Saved{std::exchange(t_stack, {})})) {
-    t_stack.push_back({base, true});
-}
+Scope::Scope(const CmykBuffer& base) : saved_(std::make_unique<Saved>(Saved{Stack::begin(base)})) {}
 
-Scope::~Scope() { t_stack = std::move(saved_->stack); }
+Scope::~Scope() { Stack::restore(std::move(saved_->stack)); }
 
-bool push(const CmykBuffer& buffer, bool isolated) {
-    if (t_stack.empty() || t_stack.size() >= kKnockoutStackLimit) return false;
-    t_stack.push_back({buffer, isolated});
-    return true;
-}
+bool push(const CmykBuffer& buffer, bool isolated) { return Stack::push(buffer, isolated); }
 
-void pop() {
-    if (!t_stack.empty()) t_stack.pop_back();
-}
+void pop() { Stack::pop(); }
 
-std::size_t depth() { return t_stack.size(); }
+std::size_t depth() { return Stack::depth(); }
 
-std::optional<CmykBuffer> backdrop(KnockoutKind kind, const geom::Rect& rect) {
-    const Entry* chosen = nullptr;
-    if (kind == KnockoutKind::Deep) {
-        for (auto it = t_stack.rbegin(); it != t_stack.rend(); ++it)
-            if (it->isolated) {
-                chosen = &*it;
-                break;
-            }
-    } else if (!t_stack.empty()) {
-        chosen = &t_stack.back();
-    }
-    if (!chosen) return std::nullopt;
-    const CmykBuffer& src = chosen->buffer;
-    if (src.rect == rect) return src;
-    CmykBuffer out = CmykBuffer::transparent(rect);
-    const geom::Rect overlap = rect.intersect(src.rect);
-    if (overlap.is_empty()) return out;
-    const auto n = static_cast<std::size_t>(overlap.width());
-    const auto src_w = static_cast<std::size_t>(src.rect.width());
-    const auto dst_w = static_cast<std::size_t>(rect.width());
-    for (std::int32_t y = overlap.y0; y < overlap.y1; ++y) {
-        const std::size_t s =
-            static_cast<std::size_t>(y - src.rect.y0) * src_w + static_cast<std::size_t>(overlap.x0 - src.rect.x0);
-        const std::size_t d =
-            static_cast<std::size_t>(y - rect.y0) * dst_w + static_cast<std::size_t>(overlap.x0 - rect.x0);
-        if (s + n > src.pixels.size() || d + n > out.pixels.size()) break;
-        std::copy_n(src.pixels.begin() + static_cast<std::ptrdiff_t>(s), n,
-                    out.pixels.begin() + static_cast<std::ptrdiff_t>(d));
-    }
-    return out;
-}
+std::optional<CmykBuffer> backdrop(KnockoutKind kind, const geom::Rect& rect) { return Stack::backdrop(kind, rect); }
 
 }  // namespace cmyk_knockout
 

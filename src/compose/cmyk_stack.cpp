@@ -27,24 +27,8 @@ using color::BlendMode;
 // NaN-safe clamp to 0..1 (NaN becomes 0).
 inline float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-// Group levels being composited on this thread by the CMYK stack.
-thread_local std::size_t t_group_level = 0;
-
-class GroupLevel {
-public:
-    GroupLevel() { ++t_group_level; }
-    ~GroupLevel() { --t_group_level; }
-    GroupLevel(const GroupLevel&) = delete;
-    GroupLevel& operator=(const GroupLevel&) = delete;
-    bool within_limit() const { return t_group_level <= kMaxGroupDepth + 1; }
-};
-
-std::vector<const doc::Layer*> visible_of(std::span<const doc::Layer* const> run) {
-    std::vector<const doc::Layer*> v;
-    for (const doc::Layer* l : run)
-        if (l->visible) v.push_back(l);
-    return v;
-}
+struct CmykPass;
+using Level = GroupLevel<CmykPass>;
 
 std::vector<float> alphas_of(const CmykBuffer& b) {
     std::vector<float> a(b.pixels.size());
@@ -283,7 +267,7 @@ void composite_cmyk_siblings(const doc::LayerList& layers, CmykBuffer& acc, cons
 
 void composite_cmyk_group_children(const doc::LayerList& children, CmykBuffer& buffer, bool isolated,
                                    const CompositeCtx& ctx) {
-    GroupLevel level;
+    Level level;
     if (!level.within_limit()) return;
     const bool pushed = push_cmyk_backdrop(buffer, isolated);
     composite_cmyk_siblings(children, buffer, ctx);

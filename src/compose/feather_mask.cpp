@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "color/pixel_format.h"
@@ -17,21 +15,8 @@
 namespace lf::compose {
 namespace {
 
-struct Entry {
-    raster::Surface surface;
-    std::uint64_t last_use = 0;
-};
-
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::uint64_t, Entry> entries;
-    std::uint64_t counter = 0;
-    std::uint64_t hits = 0;
-    std::uint64_t misses = 0;
-};
-
-Cache& cache() {
-    static Cache c;
+LruCache<raster::Surface>& cache() {
+    static LruCache<raster::Surface> c(kFeatherMaskCacheEntries);
     return c;
 }
 
@@ -134,18 +119,8 @@ std::optional<raster::Surface> layer_mask_surface(const doc::Layer& layer, const
     const float o = raster_on ? feather_amount(layer.mask->feather) : 0.0f;
     if (!vector_on && !(o > 0.0f)) return std::nullopt;
 
-    auto& c = cache();
     const std::uint64_t key = mask_key(layer, region);
-    {
-        std::lock_guard lock(c.mutex);
-        ++c.counter;
-        if (auto it = c.entries.find(key); it != c.entries.end()) {
-            it->second.last_use = c.counter;
-            ++c.hits;
-            return it->second.surface;
-        }
-        ++c.misses;
-    }
+    if (auto hit = cache().find(key)) return hit;
 
     // The value far from everything.
     float vector_default = 1.0f;
@@ -200,20 +175,10 @@ std::optional<raster::Surface> layer_mask_surface(const doc::Layer& layer, const
         surface.write_f32(area, values);
     }
 
-    std::lock_guard lock(c.mutex);
-    if (c.entries.size() >= kFeatherMaskCacheEntries && !c.entries.contains(key)) {
-        auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
-                                       [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
-        c.entries.erase(oldest);
-    }
-    c.entries.insert_or_assign(key, Entry{surface, c.counter});
+    cache().insert(key, surface);
     return surface;
 }
 
-FeatherMaskCacheStats feather_mask_cache_stats() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    return {c.hits, c.misses, c.entries.size()};
-}
+FeatherMaskCacheStats feather_mask_cache_stats() { return cache().stats(); }
 
 }  // namespace lf::compose

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 
+#include "compose/lru_cache.h"
 #include "doc/layer.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
@@ -38,11 +39,7 @@ inline std::optional<raster::Surface> render_layer_pixels(const doc::Layer& laye
 // repeating the end value (about a Gaussian of deviation `feather`).
 void feather_blur(std::span<float> values, std::size_t width, std::size_t height, float feather);
 
-struct FeatherMaskCacheStats {
-    std::uint64_t hits = 0;
-    std::uint64_t misses = 0;
-    std::size_t entries = 0;
-};
+using FeatherMaskCacheStats = LruCacheStats;
 FeatherMaskCacheStats feather_mask_cache_stats();
 inline constexpr std::size_t kFeatherMaskCacheEntries = 64;
 

@@ -12,17 +12,8 @@ namespace lf::compose {
 
 namespace {
 
-// Group levels being composited on this thread.
-thread_local std::size_t t_group_level = 0;
-
-class GroupLevel {
-public:
-    GroupLevel() { ++t_group_level; }
-    ~GroupLevel() { --t_group_level; }
-    GroupLevel(const GroupLevel&) = delete;
-    GroupLevel& operator=(const GroupLevel&) = delete;
-    bool within_limit() const { return t_group_level <= kMaxGroupDepth + 1; }
-};
+struct RgbPass;
+using Level = GroupLevel<RgbPass>;
 
 enum class Backdrop { Isolated, PassThrough, None };
 
@@ -30,7 +21,7 @@ enum class Backdrop { Isolated, PassThrough, None };
 // group's knockout entry around them.
 void composite_children(const doc::LayerList& children, RgbaF32Buffer& buffer, Backdrop backdrop,
                         const CompositeCtx& ctx) {
-    GroupLevel level;
+    Level level;
     if (!level.within_limit()) return;
     const bool pushed = backdrop != Backdrop::None && knockout_push(buffer, backdrop == Backdrop::Isolated);
     composite_layers(children, buffer, ctx);

@@ -4,7 +4,6 @@
 #include "compose/fill_layer.h"
 #include "compose/frame.h"
 #include "compose/plate_mode.h"
-#include "compose/psblend.h"
 
 namespace lf::compose {
 
@@ -13,41 +12,6 @@ InkBuffer InkBuffer::transparent(const geom::Rect& rect) {
     b.rect = rect;
     b.pixels.assign(static_cast<std::size_t>(rect.area()), InkPixel{0, 0, 0, 0, 0});
     return b;
-}
-
-void InkBuffer::blend_row(std::span<const InkPixel> sources, std::size_t count, color::BlendMode mode, float opacity) {
-    const std::size_t n = std::min({count, pixels.size(), sources.size()});
-    const std::int64_t w = rect.x1 > rect.x0 ? std::int64_t{rect.x1} - rect.x0 : 1;
-    for (std::size_t j = 0; j < n; ++j) {
-        InkPixel s = sources[j];
-        if (!(s[4] > 0.0f)) continue;
-        if (mode == color::BlendMode::Dissolve) {
-            const auto x = static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(j) % w);
-            const auto y = static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(j) / w);
-            s[4] = psblend::dissolve_unit(x, y) < s[4] * opacity ? 1.0f : 0.0f;
-            pixels[j] = blend_ink_pixel(color::BlendMode::Normal, pixels[j], s, 1.0f);
-        } else {
-            pixels[j] = blend_ink_pixel(mode, pixels[j], s, opacity);
-        }
-    }
-}
-
-std::array<float, 4> blend_inks(color::BlendMode mode, const std::array<float, 4>& b, const std::array<float, 4>& s) {
-    return {psblend::blend_channel(mode, b[0], s[0]), psblend::blend_channel(mode, b[1], s[1]),
-            psblend::blend_channel(mode, b[2], s[2]), psblend::blend_channel(mode, b[3], s[3])};
-}
-
-InkPixel blend_ink_pixel(color::BlendMode mode, const InkPixel& dst, const InkPixel& src, float opacity) {
-    const float c = opacity * src[4];
-    if (!(c > 0.0f)) return dst;
-    const float d = dst[4];
-    const float e = (1.0f - c) * d;
-    if (!(c + e > 0.0f)) return {0, 0, 0, 0, 0};
-    const auto B = blend_inks(mode, {dst[0], dst[1], dst[2], dst[3]}, {src[0], src[1], src[2], src[3]});
-    InkPixel out;
-    for (int k = 0; k < 4; ++k) out[k] = (d * c * B[k] + (1.0f - d) * c * src[k] + e * dst[k]) / (c + e);
-    out[4] = c + e;
-    return out;
 }
 
 Pixel ink_to_srgb(const InkPixel& ink) {

@@ -23,17 +23,7 @@ struct InkBuffer {
     std::vector<InkPixel> pixels;
 
     static InkBuffer transparent(const geom::Rect& rect);
-    // Blends `count` sources (row-major over the buffer) pixel by pixel:
-    // sources of alpha <= 0 skipped, Dissolve by the document-position hash.
-    void blend_row(std::span<const InkPixel> sources, std::size_t count, color::BlendMode mode, float opacity);
 };
-
-// The mode's blend of the four inverted ink channels.
-std::array<float, 4> blend_inks(color::BlendMode mode, const std::array<float, 4>& backdrop,
-                                const std::array<float, 4>& source);
-
-// One ink pixel over another at `opacity`.
-InkPixel blend_ink_pixel(color::BlendMode mode, const InkPixel& dst, const InkPixel& src, float opacity);
 
 // An ink pixel as straight sRGB: transparent for alpha <= 0, else the CMYK
 // conversion of the inks with the thread's transform.

@@ -27,13 +27,6 @@ float layer_gamma(const doc::Layer& layer) {
     return layer.content_as<doc::TextContent>() ? psblend::text_gamma() : 1.0f;
 }
 
-std::vector<const doc::Layer*> visible_of(std::span<const doc::Layer* const> run) {
-    std::vector<const doc::Layer*> v;
-    for (const doc::Layer* l : run)
-        if (l->visible) v.push_back(l);
-    return v;
-}
-
 std::vector<float> alphas_of(const RgbaF32Buffer& b) {
     std::vector<float> a(b.pixels.size());
     for (std::size_t i = 0; i < a.size(); ++i) a[i] = b.pixels[i][3];

@@ -94,4 +94,11 @@ std::optional<doc::Layer> without_effect_hiding_masks(const doc::Layer& layer) {
     return copy;
 }
 
+std::vector<const doc::Layer*> visible_of(std::span<const doc::Layer* const> run) {
+    std::vector<const doc::Layer*> v;
+    for (const doc::Layer* l : run)
+        if (l->visible) v.push_back(l);
+    return v;
+}
+
 }  // namespace lf::compose

@@ -3,6 +3,7 @@
 // applied, and its mask values alone.
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "compose/context.h"
@@ -32,5 +33,8 @@ std::optional<std::vector<float>> layer_mask_values(const doc::Layer& layer, con
 // after its effects (an enabled raster mask with mask_hides_effects, an
 // enabled vector mask with vector_mask_hides_effects); none otherwise.
 std::optional<doc::Layer> without_effect_hiding_masks(const doc::Layer& layer);
+
+// The visible layers of a clipping run, in order.
+std::vector<const doc::Layer*> visible_of(std::span<const doc::Layer* const> run);
 
 }  // namespace lf::compose

@@ -13,4 +13,23 @@ namespace lf::compose {
 // this one number, so a tree the document accepts composites completely.
 inline constexpr std::size_t kMaxGroupDepth = doc::kMaxGroupDepth;
 
+// One group level being composited on this thread, counted per pass (Pass
+// tells the RGB and CMYK stacks apart); compositing stops going deeper once
+// the count passes the limit.
+template <class Pass>
+class GroupLevel {
+public:
+    GroupLevel() { ++count(); }
+    ~GroupLevel() { --count(); }
+    GroupLevel(const GroupLevel&) = delete;
+    GroupLevel& operator=(const GroupLevel&) = delete;
+    bool within_limit() const { return count() <= kMaxGroupDepth + 1; }
+
+private:
+    static std::size_t& count() {
+        thread_local std::size_t n = 0;
+        return n;
+    }
+};
+
 }  // namespace lf::compose

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include "color/convert.h"
 #include "core/describe.h"
@@ -14,21 +12,8 @@
 namespace lf::compose {
 namespace {
 
-struct Entry {
-    ShapeRasterPair pair;
-    std::uint64_t stamp = 0;
-};
-
-struct Cache {
-    std::mutex mutex;
-    std::unordered_map<std::uint64_t, Entry> entries;
-    std::uint64_t counter = 0;
-    std::uint64_t hits = 0;
-    std::uint64_t misses = 0;
-};
-
-Cache& cache() {
-    static Cache c;
+LruCache<ShapeRasterPair>& cache() {
+    static LruCache<ShapeRasterPair> c(kShapeRasterCacheEntries);
     return c;
 }
 
@@ -105,36 +90,17 @@ void repair_stroke(ShapeRasterPair& pair, const raster::Surface& cached, const g
 
 std::optional<ShapeRasterPair> render_shape_fill_and_stroke(const doc::ShapeContent& shape, const geom::Rect& rect) {
     if (!shape.stroke) return std::nullopt;
-    auto& c = cache();
     const std::uint64_t key = pair_key(shape, rect);
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.entries.find(key); it != c.entries.end()) {
-            it->second.stamp = ++c.counter;
-            ++c.hits;
-            return it->second.pair;
-        }
-        ++c.misses;
-    }
+    if (auto hit = cache().find(key)) return hit;
 
     ShapeRasterPair pair{vector::rasterize_path_to_surface(shape.path, shape.fill, std::nullopt, color::kRgba8, rect),
                          vector::rasterize_path_to_surface(shape.path, std::nullopt, shape.stroke, color::kRgba8, rect)};
     if (shape.cache) repair_stroke(pair, *shape.cache, rect);
 
-    std::lock_guard lock(c.mutex);
-    if (c.entries.size() >= kShapeRasterCacheEntries && !c.entries.contains(key)) {
-        auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
-                                       [](const auto& a, const auto& b) { return a.second.stamp < b.second.stamp; });
-        c.entries.erase(oldest);
-    }
-    c.entries.insert_or_assign(key, Entry{pair, ++c.counter});
+    cache().insert(key, pair);
     return pair;
 }
 
-ShapeRasterCacheStats shape_raster_cache_stats() {
-    auto& c = cache();
-    std::lock_guard lock(c.mutex);
-    return {c.hits, c.misses, c.entries.size()};
-}
+ShapeRasterCacheStats shape_raster_cache_stats() { return cache().stats(); }
 
 }  // namespace lf::compose

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compose/rgba_buffer.h"
+#include "compose/lru_cache.h"
 #include "doc/layer.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
@@ -48,11 +49,7 @@ struct ShapeStrokeContent {
 std::optional<ShapeStrokeContent> shape_stroke_content(const doc::Layer& layer, const geom::Rect& rect,
                                                        const CompositeCtx& ctx);
 
-struct ShapeRasterCacheStats {
-    std::uint64_t hits = 0;
-    std::uint64_t misses = 0;
-    std::size_t entries = 0;
-};
+using ShapeRasterCacheStats = LruCacheStats;
 ShapeRasterCacheStats shape_raster_cache_stats();
 inline constexpr std::size_t kShapeRasterCacheEntries = 32;
 
