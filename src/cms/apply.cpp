@@ -82,38 +82,6 @@ void split(std::size_t pixels, Body&& body) {
                           [&](std::size_t, std::size_t b, std::size_t e) { body(b, e); });
 }
 
-// 3-input tetrahedral interpolation over `no` outputs at a base offset.
-inline void tetra(const float* d, std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx,
-                  float fy, float fz, std::size_t no, float* out) {
-    std::size_t b, c;
-    float w1, w2, w3;
-    if (fx >= fy) {
-        if (fy >= fz) {
-            b = sx, c = sx + sy, w1 = fx, w2 = fy, w3 = fz;
-        } else if (fx >= fz) {
-            b = sx, c = sx + sz, w1 = fx, w2 = fz, w3 = fy;
-        } else {
-            b = sz, c = sx + sz, w1 = fz, w2 = fx, w3 = fy;
-        }
-    } else {
-        if (fx >= fz) {
-            b = sy, c = sx + sy, w1 = fy, w2 = fx, w3 = fz;
-        } else if (fy >= fz) {
-            b = sy, c = sy + sz, w1 = fy, w2 = fz, w3 = fx;
-        } else {
-            b = sz, c = sy + sz, w1 = fz, w2 = fy, w3 = fx;
-        }
-    }
-    const float* pa = d + base;
-    const float* pb = pa + b;
-    const float* pc = pa + c;
-    const float* pd = pa + sx + sy + sz;
-    for (std::size_t k = 0; k < no; ++k) {
-        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
-        out[k] = (((bb - a) * w1 + a) + (cc - bb) * w2) + (dd - cc) * w3;
-    }
-}
-
 
 #if LF_CMS_SSE2
 // The 8-bit kernels below compute exactly what the scalar code computes (same
@@ -191,25 +159,7 @@ void lattice3x4_u8(const Clut& t, const std::vector<ColorTransform::IndexTable>&
         const ColorTransform::IndexEntry& y = idx[1][in[1]];
         const ColorTransform::IndexEntry& z = idx[2][in[2]];
         const float fx = x.fraction, fy = y.fraction, fz = z.fraction;
-        std::size_t b, c;
-        float w1, w2, w3;
-        if (fx >= fy) {
-            if (fy >= fz) {
-                b = sx, c = sx + sy, w1 = fx, w2 = fy, w3 = fz;
-            } else if (fx >= fz) {
-                b = sx, c = sx + sz, w1 = fx, w2 = fz, w3 = fy;
-            } else {
-                b = sz, c = sx + sz, w1 = fz, w2 = fx, w3 = fy;
-            }
-        } else {
-            if (fx >= fz) {
-                b = sy, c = sx + sy, w1 = fy, w2 = fx, w3 = fz;
-            } else if (fy >= fz) {
-                b = sy, c = sy + sz, w1 = fy, w2 = fz, w3 = fx;
-            } else {
-                b = sz, c = sy + sz, w1 = fz, w2 = fy, w3 = fx;
-            }
-        }
+        const auto [b, c, w1, w2, w3] = tetrahedron(sx, sy, sz, fx, fy, fz);
         const float* pa = d + x.offset + y.offset + z.offset;
         const __m128 A = _mm_loadu_ps(pa);
         const __m128 B = _mm_loadu_ps(pa + b);
@@ -350,7 +300,7 @@ void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_
             const IndexEntry& y = index_tables_[1][s[1]];
             const IndexEntry& z = index_tables_[2][s[2]];
             const auto& st = t.strides();
-            tetra(t.data().data(), x.offset + y.offset + z.offset, st[0], st[1], st[2], x.fraction, y.fraction,
+            interpolate_tetrahedral(t.data().data(), x.offset + y.offset + z.offset, st[0], st[1], st[2], x.fraction, y.fraction,
                   z.fraction, t.outputs(), v);
             output_stage(v, o);
         } else if (lattice4) {
@@ -362,10 +312,10 @@ void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_
             const auto& st = t.strides();
             const std::size_t base = w.offset + x.offset + y.offset + z.offset;
             const std::size_t no = t.outputs();
-            tetra(t.data().data(), base, st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, v);
+            interpolate_tetrahedral(t.data().data(), base, st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, v);
             if (w.fraction > 0.0f) {
                 float b[kMaxPipelineChannels];
-                tetra(t.data().data(), base + st[0], st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, b);
+                interpolate_tetrahedral(t.data().data(), base + st[0], st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, b);
                 for (std::size_t k = 0; k < no; ++k) v[k] = v[k] + (b[k] - v[k]) * w.fraction;
             }
             output_stage(v, o);

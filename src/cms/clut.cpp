@@ -57,34 +57,7 @@ void Clut::eval_1d(float x, std::span<float> output) const {
 
 void Clut::eval_tetrahedral(std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx, float fy,
                             float fz, float* output) const {
-    const float* d = data_.data();
-    std::size_t b, c;
-    float w1, w2, w3;
-    if (fx >= fy) {
-        if (fy >= fz) {
-            b = sx, c = sx + sy, w1 = fx, w2 = fy, w3 = fz;
-        } else if (fx >= fz) {
-            b = sx, c = sx + sz, w1 = fx, w2 = fz, w3 = fy;
-        } else {
-            b = sz, c = sx + sz, w1 = fz, w2 = fx, w3 = fy;
-        }
-    } else {
-        if (fx >= fz) {
-            b = sy, c = sx + sy, w1 = fy, w2 = fx, w3 = fz;
-        } else if (fy >= fz) {
-            b = sy, c = sy + sz, w1 = fy, w2 = fz, w3 = fx;
-        } else {
-            b = sz, c = sy + sz, w1 = fz, w2 = fy, w3 = fx;
-        }
-    }
-    const float* pa = d + base;
-    const float* pb = pa + b;
-    const float* pc = pa + c;
-    const float* pd = pa + sx + sy + sz;
-    for (std::size_t k = 0; k < outputs_; ++k) {
-        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
-        output[k] = (((bb - a) * w1 + a) + (cc - bb) * w2) + (dd - cc) * w3;
-    }
+    interpolate_tetrahedral(data_.data(), base, sx, sy, sz, fx, fy, fz, outputs_, output);
 }
 
 void Clut::eval_multilinear(std::span<const float> input, std::span<float> output) const {

@@ -15,6 +15,40 @@
 
 namespace lf::cms {
 
+// The tetrahedron of a grid cell that holds the fractions (fx, fy, fz), for
+// strides sx, sy, sz: the offsets of its second and third corners from the
+// cell's first (the fourth is sx + sy + sz) and the weights along its edges,
+// largest fraction first.
+struct Tetrahedron {
+    std::size_t b, c;
+    float w1, w2, w3;
+};
+
+inline Tetrahedron tetrahedron(std::size_t sx, std::size_t sy, std::size_t sz, float fx, float fy, float fz) {
+    if (fx >= fy) {
+        if (fy >= fz) return {sx, sx + sy, fx, fy, fz};
+        if (fx >= fz) return {sx, sx + sz, fx, fz, fy};
+        return {sz, sx + sz, fz, fx, fy};
+    }
+    if (fx >= fz) return {sy, sx + sy, fy, fx, fz};
+    if (fy >= fz) return {sy, sy + sz, fy, fz, fx};
+    return {sz, sy + sz, fz, fy, fx};
+}
+
+// Tetrahedral interpolation of `n` outputs of the cell at `d + base`.
+inline void interpolate_tetrahedral(const float* d, std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz,
+                                    float fx, float fy, float fz, std::size_t n, float* out) {
+    const Tetrahedron t = tetrahedron(sx, sy, sz, fx, fy, fz);
+    const float* pa = d + base;
+    const float* pb = pa + t.b;
+    const float* pc = pa + t.c;
+    const float* pd = pa + sx + sy + sz;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
+        out[k] = (((bb - a) * t.w1 + a) + (cc - bb) * t.w2) + (dd - cc) * t.w3;
+    }
+}
+
 class Clut {
 public:
     static constexpr std::size_t kMaxChannels = 15;
