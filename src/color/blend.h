@@ -156,6 +156,28 @@ inline Rgb set_sat(Rgb c, float s) noexcept {
     return out;
 }
 
+// Calls X(Mode) for each separable mode (one function of two channels).
+#define LF_SEPARABLE_BLEND_MODES(X) \
+    X(Darken) \
+    X(Multiply) \
+    X(ColorBurn) \
+    X(LinearBurn) \
+    X(Lighten) \
+    X(Screen) \
+    X(ColorDodge) \
+    X(LinearDodge) \
+    X(Overlay) \
+    X(SoftLight) \
+    X(HardLight) \
+    X(VividLight) \
+    X(LinearLight) \
+    X(PinLight) \
+    X(HardMix) \
+    X(Difference) \
+    X(Exclusion) \
+    X(Subtract) \
+    X(Divide)
+
 // The separable blend function of one channel (b backdrop, s source); the
 // source for modes that are not separable.
 inline float blend_channel(BlendMode mode, float b, float s) noexcept {
@@ -163,25 +185,7 @@ inline float blend_channel(BlendMode mode, float b, float s) noexcept {
     switch (mode) {
 #define LF_BLEND_CASE(M) \
     case BlendMode::M: return channel<BlendMode::M>(b, s);
-        LF_BLEND_CASE(Darken)
-        LF_BLEND_CASE(Multiply)
-        LF_BLEND_CASE(ColorBurn)
-        LF_BLEND_CASE(LinearBurn)
-        LF_BLEND_CASE(Lighten)
-        LF_BLEND_CASE(Screen)
-        LF_BLEND_CASE(ColorDodge)
-        LF_BLEND_CASE(LinearDodge)
-        LF_BLEND_CASE(Overlay)
-        LF_BLEND_CASE(SoftLight)
-        LF_BLEND_CASE(HardLight)
-        LF_BLEND_CASE(VividLight)
-        LF_BLEND_CASE(LinearLight)
-        LF_BLEND_CASE(PinLight)
-        LF_BLEND_CASE(HardMix)
-        LF_BLEND_CASE(Difference)
-        LF_BLEND_CASE(Exclusion)
-        LF_BLEND_CASE(Subtract)
-        LF_BLEND_CASE(Divide)
+        LF_SEPARABLE_BLEND_MODES(LF_BLEND_CASE)
 #undef LF_BLEND_CASE
         default: return s;
     }
@@ -195,25 +199,7 @@ inline Rgb blend_rgb(BlendMode mode, Rgb cb, Rgb cs) noexcept {
     case BlendMode::M:                                                                            \
         return {channel<BlendMode::M>(cb[0], cs[0]), channel<BlendMode::M>(cb[1], cs[1]), \
                 channel<BlendMode::M>(cb[2], cs[2])};
-        LF_BLEND_CASE(Darken)
-        LF_BLEND_CASE(Multiply)
-        LF_BLEND_CASE(ColorBurn)
-        LF_BLEND_CASE(LinearBurn)
-        LF_BLEND_CASE(Lighten)
-        LF_BLEND_CASE(Screen)
-        LF_BLEND_CASE(ColorDodge)
-        LF_BLEND_CASE(LinearDodge)
-        LF_BLEND_CASE(Overlay)
-        LF_BLEND_CASE(SoftLight)
-        LF_BLEND_CASE(HardLight)
-        LF_BLEND_CASE(VividLight)
-        LF_BLEND_CASE(LinearLight)
-        LF_BLEND_CASE(PinLight)
-        LF_BLEND_CASE(HardMix)
-        LF_BLEND_CASE(Difference)
-        LF_BLEND_CASE(Exclusion)
-        LF_BLEND_CASE(Subtract)
-        LF_BLEND_CASE(Divide)
+        LF_SEPARABLE_BLEND_MODES(LF_BLEND_CASE)
 #undef LF_BLEND_CASE
         case BlendMode::DarkerColor: return lum(cb) > lum(cs) ? cs : cb;
         case BlendMode::LighterColor: return lum(cb) < lum(cs) ? cs : cb;

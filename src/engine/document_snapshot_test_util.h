@@ -11,6 +11,8 @@
 //   e.undo();
 //   EXPECT_EQ(snapshot(e), before);
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include <fmt/format.h>

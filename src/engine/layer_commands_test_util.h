@@ -1,7 +1,6 @@
 #pragma once
-// Helpers of the layer command tests: a deep fingerprint of a document (every
-// layer field that the layer commands touch, pixels by digest), documents
-// built from JSON commands, and lookups by layer name.
+// Helpers of the layer command tests: a deep fingerprint of a document (its
+// snapshot), documents built from JSON commands, and lookups by layer name.
 
 #include <gtest/gtest.h>
 
@@ -11,53 +10,15 @@
 #include <fmt/format.h>
 
 #include "core/describe.h"
+#include "engine/document_snapshot_test_util.h"
 #include "engine/engine.h"
 #include "engine/engine_test_util.h"
 #include "engine/layer_tree_ops.h"
 
 namespace lf::engine::testing {
 
-inline void describe_surface(std::string& out, const raster::Surface& s) {
-    out += fmt::format("Surface({},{},{},{:x})", static_cast<int>(s.format.mode), static_cast<int>(s.format.sample),
-                       s.format.alpha, s.digest());
-}
-
-inline void describe_layer(std::string& out, const doc::Layer& l, int level = 0) {
-    out += std::string(static_cast<std::size_t>(level) * 2, ' ');
-    out += fmt::format("{} {:?} vis={} clip={} blend={} op={} fill={} label={} ko={} excl={} bc={} bi={} mhe={} vmhe={} link={}",
-                       l.id, l.name, l.visible, l.clipped, static_cast<int>(l.blend), l.opacity, l.fill_opacity,
-                       static_cast<int>(l.label), static_cast<int>(l.knockout), l.excluded_channels, l.blend_clipped,
-                       l.blend_interior, l.mask_hides_effects, l.vector_mask_hides_effects,
-                       l.link_group ? static_cast<long long>(*l.link_group) : -1LL);
-    out += " locks=" + core::describe(l.locks);
-    out += " effects=" + core::describe(l.effects);
-    out += " blendIf=" + core::describe(l.blend_if);
-    out += " mask=";
-    if (l.mask) core::describe_to(out, *l.mask);
-    else out += "none";
-    out += " vmask=" + (l.vector_mask ? core::describe(*l.vector_mask) : std::string("none"));
-    out += fmt::format(" content={} ", l.content.index());
-    if (const auto* r = l.content_as<doc::RasterContent>()) describe_surface(out, r->surface);
-    if (const auto* a = l.content_as<doc::AdjustmentContent>()) out += core::describe(a->adjustment);
-    if (const auto* f = l.content_as<doc::FillContent>()) out += core::describe(f->fill);
-    if (const auto* s = l.content_as<doc::SmartContent>(); s && s->cache) describe_surface(out, *s->cache);
-    out += '\n';
-    if (const auto* g = l.content_as<doc::GroupContent>()) {
-        for (const doc::Layer& c : g->children) describe_layer(out, c, level + 1);
-    }
-}
-
-// Equal fingerprints: equal documents as far as any layer command can tell.
-inline std::string fingerprint(const doc::Document& d) {
-    std::string out = fmt::format("{} {:?} {}x{} {} {} {}\n", d.id, d.name, d.size.width, d.size.height,
-                                  static_cast<int>(d.mode), static_cast<int>(d.depth), d.resolution_dpi);
-    out += "selection=";
-    if (d.selection) describe_surface(out, *d.selection);
-    out += "\nguides=" + core::describe(d.guides) + "\n";
-    for (const doc::Layer& l : d.layers) describe_layer(out, l);
-    return out;
-}
-
+// Equal fingerprints: equal documents as far as any command can tell.
+inline std::string fingerprint(const doc::Document& d) { return snapshot(d); }
 inline std::string fingerprint(const Engine& e) { return fingerprint(e.active()->doc()); }
 
 // The active document's layer with that name (first in document order), or null.
