@@ -60,52 +60,63 @@ void History::trim_to_limit() {
 
 namespace {
 
-// Adds the bytes of tiles not seen before. A layer node that the next newer
-// state holds at the same place is skipped with all it holds: its tiles were
-// counted with that state.
+// Calls fn for every surface of the layer itself (not of its children).
+template <class Fn>
+void for_each_own_surface(const doc::Layer& layer, Fn&& fn) {
+    if (const auto* r = layer.content_as<doc::RasterContent>()) fn(r->surface);
+    if (const auto* t = layer.content_as<doc::TextContent>(); t && t->cache) fn(*t->cache);
+    if (const auto* sh = layer.content_as<doc::ShapeContent>(); sh && sh->cache) fn(*sh->cache);
+    if (const auto* sm = layer.content_as<doc::SmartContent>()) {
+        if (sm->cache) fn(*sm->cache);
+        if (sm->filter_mask) fn(sm->filter_mask->surface);
+    }
+    if (layer.mask) fn(layer.mask->surface);
+    if (layer.fill_cache) fn(layer.fill_cache->surface);
+    if (layer.video) {
+        for (const auto& f : layer.video->frames) fn(f);
+    }
+}
+
+// Calls fn for every surface of the list's layers, skipping a layer node that
+// the next newer state (`newer`) holds at the same place, with all it holds.
+template <class Fn>
+void for_each_unshared_surface(const doc::LayerList& list, const doc::LayerList* newer, std::size_t level, Fn&& fn) {
+    if (level > doc::kMaxWalkLevel) return;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (newer && i < newer->size() && list.shares(i, *newer, i)) continue;
+        const doc::Layer& layer = list[i];
+        for_each_own_surface(layer, fn);
+        if (layer.is_group()) {
+            const doc::Layer* counterpart = newer && i < newer->size() ? &(*newer)[i] : nullptr;
+            for_each_unshared_surface(layer.children(),
+                                      counterpart && counterpart->is_group() ? &counterpart->children() : nullptr,
+                                      level + 1, fn);
+        }
+    }
+}
+
+// The same over a whole document: its layers against `newer`'s, then every
+// surface outside the layers.
+template <class Fn>
+void for_each_unshared_surface(const doc::Document& d, const doc::Document* newer, Fn&& fn) {
+    for_each_unshared_surface(d.layers, newer ? &newer->layers : nullptr, 0, fn);
+    for (const auto& c : d.channels) fn(c.surface);
+    if (d.selection) fn(*d.selection);
+    if (d.quick_mask) fn(d.quick_mask->surface);
+    for (const auto& p : d.patterns) fn(p.surface);
+}
+
+// Adds the bytes of tiles not seen before. Layer nodes the next newer state
+// holds at the same place are skipped: their tiles were counted with that state.
 struct TileCounter {
     std::unordered_set<std::uint64_t> seen;
     std::uint64_t bytes = 0;
 
-    void add_surface(const raster::Surface& s) {
-        for (const auto& [key, tile] : s.tiles) {
-            if (tile && seen.insert(tile->serial).second) bytes += tile->bytes.size();
-        }
-    }
-
-    void add_list(const doc::LayerList& list, const doc::LayerList* newer, std::size_t level) {
-        if (level > doc::kMaxWalkLevel) return;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (newer && i < newer->size() && list.shares(i, *newer, i)) continue;
-            const doc::Layer& layer = list[i];
-            const doc::Layer* counterpart = newer && i < newer->size() ? &(*newer)[i] : nullptr;
-            // The layer's own surfaces, then its children against the counterpart's.
-            if (const auto* r = layer.content_as<doc::RasterContent>()) add_surface(r->surface);
-            if (const auto* t = layer.content_as<doc::TextContent>(); t && t->cache) add_surface(*t->cache);
-            if (const auto* sh = layer.content_as<doc::ShapeContent>(); sh && sh->cache) add_surface(*sh->cache);
-            if (const auto* sm = layer.content_as<doc::SmartContent>()) {
-                if (sm->cache) add_surface(*sm->cache);
-                if (sm->filter_mask) add_surface(sm->filter_mask->surface);
-            }
-            if (layer.mask) add_surface(layer.mask->surface);
-            if (layer.fill_cache) add_surface(layer.fill_cache->surface);
-            if (layer.video) {
-                for (const auto& f : layer.video->frames) add_surface(f);
-            }
-            if (layer.is_group()) {
-                const doc::LayerList* newer_children =
-                    counterpart && counterpart->is_group() ? &counterpart->children() : nullptr;
-                add_list(layer.children(), newer_children, level + 1);
-            }
-        }
-    }
-
     void add(const doc::Document& d, const doc::Document* newer = nullptr) {
-        add_list(d.layers, newer ? &newer->layers : nullptr, 0);
-        for (const auto& c : d.channels) add_surface(c.surface);
-        if (d.selection) add_surface(*d.selection);
-        if (d.quick_mask) add_surface(d.quick_mask->surface);
-        for (const auto& p : d.patterns) add_surface(p.surface);
+        for_each_unshared_surface(d, newer, [&](const raster::Surface& s) {
+            for (const auto& [key, tile] : s.tiles)
+                if (tile && seen.insert(tile->serial).second) bytes += tile->bytes.size();
+        });
     }
 };
 
@@ -114,44 +125,11 @@ struct TileCounter {
 // this bounds what `d` adds from above).
 struct OwnBytes {
     std::uint64_t bytes = 0;
-    void add_surface(const raster::Surface& s) {
-        for (const auto& [key, tile] : s.tiles) {
-            if (tile) bytes += tile->bytes.size();
-        }
-    }
-    void add_list(const doc::LayerList& list, const doc::LayerList* newer, std::size_t level) {
-        if (level > doc::kMaxWalkLevel) return;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (newer && i < newer->size() && list.shares(i, *newer, i)) continue;
-            const doc::Layer& layer = list[i];
-            for_each_layer_surface_shallow(layer);
-            if (layer.is_group()) {
-                const doc::Layer* counterpart = newer && i < newer->size() ? &(*newer)[i] : nullptr;
-                add_list(layer.children(), counterpart && counterpart->is_group() ? &counterpart->children() : nullptr,
-                         level + 1);
-            }
-        }
-    }
-    void for_each_layer_surface_shallow(const doc::Layer& layer) {
-        if (const auto* r = layer.content_as<doc::RasterContent>()) add_surface(r->surface);
-        if (const auto* t = layer.content_as<doc::TextContent>(); t && t->cache) add_surface(*t->cache);
-        if (const auto* sh = layer.content_as<doc::ShapeContent>(); sh && sh->cache) add_surface(*sh->cache);
-        if (const auto* sm = layer.content_as<doc::SmartContent>()) {
-            if (sm->cache) add_surface(*sm->cache);
-            if (sm->filter_mask) add_surface(sm->filter_mask->surface);
-        }
-        if (layer.mask) add_surface(layer.mask->surface);
-        if (layer.fill_cache) add_surface(layer.fill_cache->surface);
-        if (layer.video) {
-            for (const auto& f : layer.video->frames) add_surface(f);
-        }
-    }
     void add(const doc::Document& d, const doc::Document* newer) {
-        add_list(d.layers, newer ? &newer->layers : nullptr, 0);
-        for (const auto& c : d.channels) add_surface(c.surface);
-        if (d.selection) add_surface(*d.selection);
-        if (d.quick_mask) add_surface(d.quick_mask->surface);
-        for (const auto& p : d.patterns) add_surface(p.surface);
+        for_each_unshared_surface(d, newer, [&](const raster::Surface& s) {
+            for (const auto& [key, tile] : s.tiles)
+                if (tile) bytes += tile->bytes.size();
+        });
     }
 };
 
