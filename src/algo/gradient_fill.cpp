@@ -123,13 +123,7 @@ std::optional<F32Patch> fill_gradient_tile(const geom::Rect& rect, const Gradien
 }
 
 std::vector<F32Patch> fill_gradient(const geom::Rect& area, const GradientParams& params) {
-    const std::vector<geom::Rect> rects = tile_work_rects(area);
-    std::vector<std::optional<F32Patch>> results(rects.size());
-    core::parallel_for(rects.size(), [&](std::size_t i) { results[i] = fill_gradient_tile(rects[i], params); });
-    std::vector<F32Patch> out;
-    for (auto& r : results)
-        if (r) out.push_back(std::move(*r));
-    return out;
+    return patches_per_tile(area, [&](const geom::Rect& r) { return fill_gradient_tile(r, params); });
 }
 
 }  // namespace lf::algo

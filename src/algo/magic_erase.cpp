@@ -53,13 +53,7 @@ std::optional<BytePatch> magic_erase_tile(const geom::Rect& rect, const MagicEra
 
 std::vector<BytePatch> magic_erase(const geom::Rect& area, const MagicEraseParams& params) {
     params.mask.check();
-    const std::vector<geom::Rect> rects = tile_work_rects(area);
-    std::vector<std::optional<BytePatch>> results(rects.size());
-    core::parallel_for(rects.size(), [&](std::size_t i) { results[i] = magic_erase_tile(rects[i], params); });
-    std::vector<BytePatch> out;
-    for (auto& r : results)
-        if (r) out.push_back(std::move(*r));
-    return out;
+    return patches_per_tile(area, [&](const geom::Rect& r) { return magic_erase_tile(r, params); });
 }
 
 }  // namespace lf::algo

@@ -34,13 +34,7 @@ std::optional<F32Patch> fill_masked_tile(const geom::Rect& rect, const FillParam
 
 std::vector<F32Patch> fill_masked(const geom::Rect& area, const FillParams& params) {
     params.mask.check();
-    const std::vector<geom::Rect> rects = tile_work_rects(area);
-    std::vector<std::optional<F32Patch>> results(rects.size());
-    core::parallel_for(rects.size(), [&](std::size_t i) { results[i] = fill_masked_tile(rects[i], params); });
-    std::vector<F32Patch> out;
-    for (auto& r : results)
-        if (r) out.push_back(std::move(*r));
-    return out;
+    return patches_per_tile(area, [&](const geom::Rect& r) { return fill_masked_tile(r, params); });
 }
 
 }  // namespace lf::algo

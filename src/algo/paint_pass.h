@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "color/blend.h"
 #include "color/blend_mode.h"
 #include "color/convert.h"
 #include "core/panic.h"
+#include "core/parallel.h"
 #include "color/pixel_format.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
@@ -29,6 +31,20 @@ namespace lf::algo {
 // The area cut along the 256-pixel tile grid: one rectangle per tile the area
 // touches, rows outside and columns inside. An empty area gives none.
 std::vector<geom::Rect> tile_work_rects(const geom::Rect& area);
+
+// Runs `per_tile` (a rectangle to an optional patch) over the tile work
+// rectangles of `area` in parallel; the patches it gave, in tile order.
+template <class PerTile>
+auto patches_per_tile(const geom::Rect& area, PerTile&& per_tile) {
+    using Patch = typename std::invoke_result_t<PerTile&, const geom::Rect&>::value_type;
+    const std::vector<geom::Rect> rects = tile_work_rects(area);
+    std::vector<std::optional<Patch>> results(rects.size());
+    core::parallel_for(rects.size(), [&](std::size_t i) { results[i] = per_tile(rects[i]); });
+    std::vector<Patch> out;
+    for (auto& r : results)
+        if (r) out.push_back(std::move(*r));
+    return out;
+}
 
 // One byte per pixel of `rect`, row-major; pixels outside `rect` have value 0.
 // The value divided by 255 is the pixel's share of the region.
