@@ -20,19 +20,20 @@ std::string FormatError::message() const {
     return detail;
 }
 
-FormatError FormatError::corrupt(std::string text) {
+namespace {
+
+FormatError with_detail(FormatErrorKind kind, std::string text) {
     FormatError e;
-    e.kind = FormatErrorKind::Corrupt;
+    e.kind = kind;
     e.detail = std::move(text);
     return e;
 }
 
-FormatError FormatError::unsupported(std::string text) {
-    FormatError e;
-    e.kind = FormatErrorKind::Unsupported;
-    e.detail = std::move(text);
-    return e;
-}
+}  // namespace
+
+FormatError FormatError::corrupt(std::string text) { return with_detail(FormatErrorKind::Corrupt, std::move(text)); }
+
+FormatError FormatError::unsupported(std::string text) { return with_detail(FormatErrorKind::Unsupported, std::move(text)); }
 
 FormatError FormatError::newer_version(std::uint32_t format, std::uint32_t reads_up_to) {
     FormatError e;
@@ -42,12 +43,7 @@ FormatError FormatError::newer_version(std::uint32_t format, std::uint32_t reads
     return e;
 }
 
-FormatError FormatError::limit_exceeded(std::string text) {
-    FormatError e;
-    e.kind = FormatErrorKind::LimitExceeded;
-    e.detail = std::move(text);
-    return e;
-}
+FormatError FormatError::limit_exceeded(std::string text) { return with_detail(FormatErrorKind::LimitExceeded, std::move(text)); }
 
 FormatError FormatError::io_error(IoError error) {
     FormatError e;
@@ -56,11 +52,6 @@ FormatError FormatError::io_error(IoError error) {
     return e;
 }
 
-FormatError FormatError::json(std::string text) {
-    FormatError e;
-    e.kind = FormatErrorKind::Json;
-    e.detail = std::move(text);
-    return e;
-}
+FormatError FormatError::json(std::string text) { return with_detail(FormatErrorKind::Json, std::move(text)); }
 
 }  // namespace lf::format
