@@ -1,10 +1,9 @@
 // Command throughput of the engine: property edits of one layer of a
 // 200-layer document, each through the whole command road (Engine::execute
 // steps 2-14: parameter check, precondition, busy rule, coalesce key, the run
-// under fault containment, after-command bookkeeping) and the shared commit
-// (commit_document_edit, one history step each). The run operation is a
-// command-shaped stand-in for layer.setProps: it copies the document, changes
-// one layer's opacity and commits under "Layer Properties".
+// under fault containment, after-command bookkeeping) of the registered
+// layer.setProps, which changes one layer's opacity as one history step
+// "Layer Properties".
 //
 // Counters: commands per second, and the pixel memory all history states hold
 // together (tiles counted once by serial): it stays at one document's pixels,
@@ -14,38 +13,13 @@
 
 #include <unordered_set>
 
-#include "engine/commit.h"
 #include "engine/engine.h"
-#include "engine/preconditions.h"
 #include "engine/surfaces.h"
 
 namespace {
 
 using namespace lf;
 using engine::Json;
-
-engine::CommandResult set_opacity(engine::Engine& e, const Json& params) {
-    engine::DocState& s = *e.active();
-    const doc::LayerId id = params["layer"].get<doc::LayerId>();
-    const float opacity = params["opacity"].get<float>();
-    doc::Document copy = s.doc();
-    if (!copy.edit_layer(id, [&](doc::Layer& l) { l.opacity = opacity; })) {
-        return std::unexpected(engine::CommandError::no_such_layer(id));
-    }
-    engine::commit_document_edit(e, s, std::move(copy), s.active_layer, "Layer Properties");
-    return Json(nullptr);
-}
-
-engine::CommandDescriptor set_props_descriptor() {
-    engine::CommandDescriptor d;
-    d.id = "layer.setProps";
-    d.title = "Layer Properties";
-    d.params_schema = "{}";
-    d.precondition = engine::needs_active_layer;
-    d.run = set_opacity;
-    d.changes_document = true;
-    return d;
-}
 
 doc::Document two_hundred_layers() {
     doc::Document d = doc::Document::new_empty("Bench", 2048, 2048, color::ColorMode::Rgb, color::SampleType::U8);
@@ -73,7 +47,6 @@ std::uint64_t history_pixel_bytes(const engine::DocState& s) {
 }
 
 void run_commands(benchmark::State& state, bool coalesce) {
-    const engine::CommandDescriptor command = set_props_descriptor();
     std::int64_t commands = 0;
     std::uint64_t history_bytes = 0;
     for (auto _ : state) {
@@ -86,7 +59,7 @@ void run_commands(benchmark::State& state, bool coalesce) {
         for (int i = 0; i < 10'000; ++i) {
             Json params{{"layer", ids[static_cast<std::size_t>(i) % ids.size()]}, {"opacity", (i % 100) / 100.0}};
             if (coalesce) params["coalesce"] = "slider";
-            auto r = e.execute_with(command, std::move(params));
+            auto r = e.execute("layer.setProps", std::move(params));
             if (!r) state.SkipWithError(r.error().message().c_str());
         }
         commands += 10'000;
