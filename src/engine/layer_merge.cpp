@@ -59,10 +59,10 @@ doc::Layer merged_layer(std::string name, raster::Surface surface) {
 
 // The layers of `list` that are in `keep`, and the groups that hold such
 // layers with only those children, in stack order: the tree the kept layers
-// are seen through.
-doc::LayerList pruned_tree(const doc::LayerList& list, const std::unordered_set<doc::LayerId>& keep,
-                           std::size_t level = 0) {
-    doc::LayerList out;
+// are seen through. The groups in `unwrap` give their kept children in their
+// place: their look is left to the group itself, which still holds the result.
+void pruned_tree(const doc::LayerList& list, const std::unordered_set<doc::LayerId>& keep,
+                 const std::unordered_set<doc::LayerId>& unwrap, doc::LayerList& out, std::size_t level = 0) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const doc::Layer& layer = list[i];
         if (keep.contains(layer.id)) {
@@ -70,13 +70,17 @@ doc::LayerList pruned_tree(const doc::LayerList& list, const std::unordered_set<
             continue;
         }
         if (!layer.is_group() || level >= doc::kMaxWalkLevel) continue;
-        doc::LayerList children = pruned_tree(layer.children(), keep, level + 1);
+        if (unwrap.contains(layer.id)) {
+            pruned_tree(layer.children(), keep, unwrap, out, level + 1);
+            continue;
+        }
+        doc::LayerList children;
+        pruned_tree(layer.children(), keep, unwrap, children, level + 1);
         if (children.empty()) continue;
         doc::Layer group = layer;
         group.edit_children([&](doc::LayerList& c) { c = std::move(children); });
         out.push_back(std::move(group));
     }
-    return out;
 }
 
 }  // namespace
@@ -221,9 +225,17 @@ CommandResult run_merge_layers(Engine& engine, const Json&) {
     if (shown.empty()) return std::unexpected(CommandError::failed("the selected layers are all hidden"));
 
     // Each layer composited inside the groups that hold it (their opacity,
-    // blend mode, mask and effects), as the canvas shows it.
+    // blend mode, mask and effects), as the canvas shows it; except the groups
+    // that hold the topmost layer, where the merged layer goes: they go on
+    // giving it their look on the canvas, and must not give it twice.
+    std::unordered_set<doc::LayerId> holders;
+    if (const auto path = copy.layer_path(top.id)) {
+        for (std::size_t n = 1; n < path->size(); ++n)
+            if (const doc::Layer* g = copy.layer_at(std::span<const std::size_t>(path->data(), n))) holders.insert(g->id);
+    }
     doc::Document scratch = copy;
-    scratch.layers = pruned_tree(copy.layers, shown);
+    scratch.layers = doc::LayerList{};
+    pruned_tree(copy.layers, shown, holders, scratch.layers);
     const geom::Rect canvas{0, 0, std::max(copy.size.width, 0), std::max(copy.size.height, 0)};
     doc::Layer merged = merged_layer(top.name, composite_into_surface(scratch, canvas, working_format(copy), false));
     merged.locks = top.locks;

@@ -375,6 +375,26 @@ TEST(MergeLayers, LayersInsideGroupsKeepTheirGroupsLookOnScreen) {
     EXPECT_EQ(e.active()->selected_layers, std::vector<doc::LayerId>{merged.id});
 }
 
+// The merged layer stays in G, which goes on giving it G's opacity, blend
+// and mask: the canvas is what it was, G's look applied once.
+TEST(MergeLayers, LayersOfOneGroupMergeWithoutTheGroupsLookTwice) {
+    Engine e;
+    doc::Document d = grouped_document();
+    d.layers.erase(1);  // c
+    const compose::RgbaF32Buffer before = canvas_of(d);
+    testing::open(e, std::move(d));
+    testing::select_layers(e, {id_of(e, "a"), id_of(e, "b")}, id_of(e, "a"));
+    run(e, "layer.mergeLayers");
+    ASSERT_EQ(top_names(e), Names({"G"}));
+    ASSERT_EQ(testing::names_of(layer_named(e, "G")->children()), Names({"b"}));
+    const compose::RgbaF32Buffer after = canvas_of(e.active()->doc());
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < after.pixels.size(); ++i)
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(after.pixels[i][c] - before.pixels[i][c]));
+    EXPECT_LE(worst, 2.0f / 255.0f);
+}
+
 TEST(MergeLayers, AGroupWithItsOwnChildMergesTheGroupOnce) {
     Engine e;
     doc::Document d = grouped_document();
