@@ -56,7 +56,6 @@ float control_value(BrushControl control, std::uint32_t fade_steps, const Dab& d
         case BrushControl::Rotation: {
             float r = std::fmod(dab.rotation, 360.0f);
             if (r < 0) r += 360.0f;
-            if (!(r < 360.0f)) r = 0;  // -tiny + 360 rounds to 360; NaN as no rotation
             return r / 360.0f;
         }
         case BrushControl::InitialDirection:
