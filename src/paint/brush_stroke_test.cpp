@@ -300,6 +300,37 @@ TEST(BrushStrokeLive, PreviewFinishAndUnionOfTwoStrokes) {
     EXPECT_EQ(px(both, 25, 30), (std::vector<float>{0, 0, 0, 0}));
 }
 
+TEST(BrushStrokeLive, CoverageMaskIsTheShapedCoverageWithoutOpacity) {
+    BrushSettings s = hard(12);
+    s.opacity = 0.3f;
+    s.flow = 0.5f;
+    const std::vector<StrokePoint> line{pt(5, 5), pt(40, 5)};
+    BrushStroke plain(s, kRgba8, 1);
+    plain.add_points(line);
+    plain.finish();
+    plain.commit_dabs();
+    const auto [rect, values] = plain.coverage_mask();
+    ASSERT_EQ(rect, plain.bounds());
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(rect.area()));
+    for (std::int32_t y = rect.y0; y < rect.y1; ++y)
+        for (std::int32_t x = rect.x0; x < rect.x1; ++x)
+            ASSERT_EQ(values[static_cast<std::size_t>((y - rect.y0) * rect.width() + (x - rect.x0))],
+                      plain.main_coverage().coverage_at(x, y));
+    EXPECT_GT(plain.main_coverage().coverage_at(20, 5), 0.9f);  // flow builds past the opacity
+
+    // A dual tip that never reaches a pixel masks it out (multiply).
+    s.dual_brush.enabled = true;
+    s.dual_brush.size = 2;
+    s.dual_brush.spacing = 100;
+    BrushStroke dual(s, kRgba8, 1);
+    dual.add_points(line);
+    dual.finish();
+    dual.commit_dabs();
+    const auto [drect, dvalues] = dual.coverage_mask();
+    EXPECT_GT(dual.main_coverage().coverage_at(20, 5), 0.9f);
+    EXPECT_EQ(dvalues[static_cast<std::size_t>((5 - drect.y0) * drect.width() + (20 - drect.x0))], 0.0f);
+}
+
 TEST(BrushStrokeLive, ColorDynamicsFollowPenPressureAndEmptyStrokes) {
     BrushSettings s = hard(6);
     s.color = {1, 0, 0, 1};

@@ -118,7 +118,7 @@ void CoverageLayer::accumulate_batch(std::span<const CoverageStamp> stamps) {
             apply_part(*w.tile, w.key, w.part, stamps[w.stamp], channels_);
         }
     };
-    if (work_.size() < 8) {
+    if (groups < 4 || work_.size() < 8) {
         for (std::size_t g = 0; g < groups; ++g) run_group(g);
     } else {
         core::parallel_for(groups, run_group);

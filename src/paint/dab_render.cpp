@@ -19,13 +19,27 @@ constexpr std::size_t kBandPixels = 1u << 16;
 constexpr std::size_t kBatchPixels = 1u << 22;
 // Tiles composited per batch (their pixels are held until written back).
 constexpr std::size_t kCompositeBatch = 256;
+// Below these sizes the work stays on the calling thread (same results).
+constexpr std::size_t kParallelPixels = 1u << 15;
+constexpr std::size_t kParallelTiles = 4;
+
+template <class Body>
+void maybe_parallel(bool parallel, std::size_t count, Body&& body) {
+    if (parallel) {
+        core::parallel_for(count, body);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) body(i);
+    }
+}
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void flush_stamps(const BrushTip& tip, std::span<const DabStamp> stamps, bool dual, CoverageLayer& layer,
                   std::size_t channels, bool wet, RenderScratch& s) {
     if (s.items.empty()) return;
-    core::parallel_for(s.items.size(), [&](std::size_t i) {
+    const RenderScratch::Item& last = s.items.back();
+    const std::size_t pixels = last.offset + static_cast<std::size_t>(last.rect.area());
+    maybe_parallel(s.items.size() > 1 && pixels >= kParallelPixels, s.items.size(), [&](std::size_t i) {
         const RenderScratch::Item& it = s.items[i];
         const std::size_t n = static_cast<std::size_t>(it.rect.area());
         tip.rasterize_stamp(stamps[it.stamp], dual, it.rect, std::span<float>(s.masks.data() + it.offset, n));
@@ -267,7 +281,7 @@ geom::Rect composite_coverage(const CompositeSource& src, std::span<const Covera
         if (s.pixels.size() < count) s.pixels.resize(count);
         if (s.selection.size() < count) s.selection.resize(count);
         s.rects.assign(count, geom::Rect{});
-        core::parallel_for(count, [&](std::size_t i) {
+        maybe_parallel(count >= kParallelTiles, count, [&](std::size_t i) {
             const CoverageKey key = keys[start + i];
             const CoverageTile* tile = main.find(key);
             if (!tile) return;
@@ -302,7 +316,7 @@ std::pair<geom::Rect, std::vector<float>> coverage_strength(const CompositeSourc
     const PixelRule rule = make_rule(src, color::kRgbaF32, false);
     const std::vector<CoverageKey> keys = main.sorted_keys();
     const std::size_t w = static_cast<std::size_t>(b.width());
-    core::parallel_for(keys.size(), [&](std::size_t n) {
+    maybe_parallel(keys.size() >= kParallelTiles, keys.size(), [&](std::size_t n) {
         const CoverageKey key = keys[n];
         const CoverageTile& tile = *main.find(key);
         const CoverageTile* dual_tile = rule.dual ? rule.dual->find(key) : nullptr;

@@ -47,6 +47,9 @@ StrokeState::StrokeState(const BrushSettings& settings, double zoom)
 void StrokeState::add_points(std::span<const StrokePoint> points, std::vector<DabStamp>& main,
                              std::vector<DabStamp>& dual) {
     for (const StrokePoint& p : points) {
+        // Positions outside the canvas limits (or not numbers) are not pen
+        // samples; a segment to one would place dabs without end.
+        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate)) continue;
         smoothed_points_.clear();
         smooth_point(p);
         for (const StrokePoint& s : smoothed_points_) place_dabs(s, main, dual);

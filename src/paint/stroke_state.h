@@ -27,8 +27,12 @@ public:
     // string's radius).
     StrokeState(const BrushSettings& settings, double zoom);
 
+    // Input positions beyond this (or not finite) are skipped.
+    static constexpr double kMaxCoordinate = 1e6;
+
     // Smooths each point, places dabs and appends their stamps: main-brush
-    // stamps to `main`, dual-brush stamps to `dual`.
+    // stamps to `main`, dual-brush stamps to `dual`. Points whose x or y is
+    // not a number within +-kMaxCoordinate are skipped.
     void add_points(std::span<const StrokePoint> points, std::vector<DabStamp>& main, std::vector<DabStamp>& dual);
     // The end of the stroke: with catch-up on end the smoothed point jumps to
     // the last input point, and a first dab still pending (a click without

@@ -69,6 +69,11 @@ TEST(StrokePlacement, ClickAndZeroLengthSegments) {
     EXPECT_EQ(main.size(), 1u);
 }
 
+TEST(StrokePlacement, PointsOutsideTheCanvasLimitsAreSkipped) {
+    const Placed r = run(plain(20, 0.25f), {pt(0, 0), pt(NAN, 0), pt(1e300, 0), pt(0, -INFINITY), pt(2e6, 5), pt(10, 0)});
+    EXPECT_THAT(xs(r.main), ::testing::ElementsAre(0.0, 5.0, 10.0));
+}
+
 TEST(StrokePlacement, SpacingDistances) {
     struct Case {
         const char* name;
