@@ -1,1 +1,1 @@
-lf_benchmark(paint_bench.cpp DEPS paint raster core)
+lf_benchmark(paint_bench.cpp DEPS algo)
