@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "color/blend.h"
+#include "color/cmyk_transforms.h"
 #include "core/parallel.h"
 
 namespace lf::paint {
@@ -329,6 +330,42 @@ TEST(BrushStrokeLive, CoverageMaskIsTheShapedCoverageWithoutOpacity) {
     const auto [drect, dvalues] = dual.coverage_mask();
     EXPECT_GT(dual.main_coverage().coverage_at(20, 5), 0.9f);
     EXPECT_EQ(dvalues[static_cast<std::size_t>((5 - drect.y0) * drect.width() + (20 - drect.x0))], 0.0f);
+}
+
+// A document's own CMYK profile stand-in: plain linear maps, unlike the defaults.
+class HalfInk : public color::PixelTransform {
+public:
+    explicit HalfInk(bool to_rgb) : to_rgb_(to_rgb) {}
+    void eval_pixel(std::span<const float> in, std::span<float> out) const override {
+        if (to_rgb_) {
+            for (std::size_t i = 0; i < 3; ++i) out[i] = 1.0f - 0.5f * in[i] - 0.5f * in[3];
+        } else {
+            for (std::size_t i = 0; i < 3; ++i) out[i] = (1.0f - in[i]) * 0.5f;
+            out[3] = 0.25f;
+        }
+    }
+
+private:
+    bool to_rgb_;
+};
+
+TEST(BrushStrokeComposite, CmykBlendModesUseTheCallersTransformsOnEveryWorker) {
+    const PixelFormat cmyk{color::ColorMode::Cmyk, color::SampleType::U8, true};
+    Surface base(cmyk);
+    base.fill_rect({0, 0, 400, 100}, std::vector<float>{0.1f, 0.5f, 0.3f, 0.2f, 1.0f});
+    BrushSettings s = hard(60);
+    s.mode = color::BlendMode::Screen;
+    s.color = {0.2f, 0.6f, 0.9f, 1};
+    const std::vector<StrokePoint> line{pt(20, 50), pt(380, 50)};
+    color::set_thread_cmyk_transform(std::make_shared<color::CmykTransforms>(
+        color::CmykTransforms{std::make_shared<HalfInk>(true), std::make_shared<HalfInk>(false), 77}));
+    Surface one = base, many = base;
+    core::with_thread_count(1, [&] { render_brush_stroke(one, s, line, nullptr, false, 1); });
+    core::with_thread_count(16, [&] { render_brush_stroke(many, s, line, nullptr, false, 1); });
+    color::set_thread_cmyk_transform(nullptr);
+    EXPECT_NE(one.digest(), base.digest());
+    EXPECT_EQ(one.digest(), many.digest());
+    EXPECT_NEAR(px(one, 200, 50)[3], 0.25f, 0.5f / 255);  // written back through the installed transform
 }
 
 TEST(BrushStrokeLive, ColorDynamicsFollowPenPressureAndEmptyStrokes) {

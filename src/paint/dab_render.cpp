@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color/blend.h"
+#include "color/cmyk_transforms.h"
 #include "color/convert.h"
 #include "core/panic.h"
 #include "core/parallel.h"
@@ -275,13 +276,14 @@ geom::Rect composite_coverage(const CompositeSource& src, std::span<const Covera
     if (!(base.format == target.format)) panic("base and target formats differ");
     const PixelRule rule = make_rule(src, base.format, lock_alpha);
     const CoverageLayer& main = *src.main;
+    const color::CmykTransformsPtr cmyk = color::thread_cmyk_transform();
     geom::Rect changed{};
     for (std::size_t start = 0; start < keys.size(); start += kCompositeBatch) {
         const std::size_t count = std::min(kCompositeBatch, keys.size() - start);
         if (s.pixels.size() < count) s.pixels.resize(count);
         if (s.selection.size() < count) s.selection.resize(count);
         s.rects.assign(count, geom::Rect{});
-        maybe_parallel(count >= kParallelTiles, count, [&](std::size_t i) {
+        auto one_tile = [&](std::size_t i) {
             const CoverageKey key = keys[start + i];
             const CoverageTile* tile = main.find(key);
             if (!tile) return;
@@ -296,7 +298,10 @@ geom::Rect composite_coverage(const CompositeSource& src, std::span<const Covera
             const CoverageTile* dual_tile = rule.dual ? rule.dual->find(key) : nullptr;
             composite_tile(rule, *tile, dual_tile, key, rect, s.pixels[i], sel, mask ? mask->channel_count() : 1);
             s.rects[i] = rect;
-        });
+        };
+        // Blend modes convert CMYK pixels with the caller's document transforms.
+        maybe_parallel(count >= kParallelTiles, count,
+                       [&](std::size_t i) { color::with_thread_cmyk_transform(cmyk, [&] { one_tile(i); }); });
         for (std::size_t i = 0; i < count; ++i) {
             if (s.rects[i].is_empty()) continue;
             target.write_f32(s.rects[i], s.pixels[i]);
