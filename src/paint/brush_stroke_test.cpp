@@ -187,15 +187,16 @@ Surface live_paint(const BrushSettings& s, const std::vector<StrokePoint>& point
     return target;
 }
 
-std::vector<StrokePoint> wavy(int n, double x0 = 40) {
+// Long enough (and the brush large enough) for the work to be spread over the pool.
+std::vector<StrokePoint> wavy(int n) {
     std::vector<StrokePoint> out;
     for (int i = 0; i < n; ++i)
-        out.push_back(pt(x0 + i * 3.0, 80 + 30 * std::sin(i * 0.15), 0.3f + 0.7f * static_cast<float>(i % 9) / 8.0f, i * 9.0));
+        out.push_back(pt(60 + i * 12.0, 200 + 80 * std::sin(i * 0.15), 0.3f + 0.7f * static_cast<float>(i % 9) / 8.0f, i * 9.0));
     return out;
 }
 
 BrushSettings busy() {
-    BrushSettings s = hard(24);
+    BrushSettings s = hard(90);
     s.hardness = 0.3f;
     s.opacity = 0.7f;
     s.flow = 0.4f;
@@ -218,11 +219,12 @@ BrushSettings busy() {
 }
 
 TEST(BrushStrokeLive, BatchedLiveFramesEqualTheWholeStrokeAndThreadCountsAgree) {
+    const Rect area{0, 0, 900, 400};
     Surface base(kRgba8);
-    base.fill_rect({0, 0, 300, 200}, std::vector<float>{0.2f, 0.5f, 0.8f, 0.6f});
+    base.fill_rect(area, std::vector<float>{0.2f, 0.5f, 0.8f, 0.6f});
     Surface mask(kGray8);
-    mask.fill_rect({0, 0, 150, 200}, std::vector<float>{1});
-    mask.fill_rect({150, 0, 300, 200}, std::vector<float>{0.4f});
+    mask.fill_rect({0, 0, 450, 400}, std::vector<float>{1});
+    mask.fill_rect({450, 0, 900, 400}, std::vector<float>{0.4f});
     const std::vector<StrokePoint> points = wavy(60);
     for (bool lock : {false, true}) {
         const BrushSettings s = busy();
@@ -235,7 +237,7 @@ TEST(BrushStrokeLive, BatchedLiveFramesEqualTheWholeStrokeAndThreadCountsAgree) 
         // The last live frame (stroke so far plus the preview of its end) shows the whole stroke.
         for (std::size_t batch : {1u, 7u, 60u}) {
             const Surface live = live_paint(s, points, batch, base, &mask, lock);
-            EXPECT_EQ(live.read_f32({0, 0, 300, 200}), whole.read_f32({0, 0, 300, 200})) << batch << " " << lock;
+            EXPECT_EQ(live.read_f32(area), whole.read_f32(area)) << batch << " " << lock;
         }
     }
 }
@@ -352,11 +354,12 @@ private:
 TEST(BrushStrokeComposite, CmykBlendModesUseTheCallersTransformsOnEveryWorker) {
     const PixelFormat cmyk{color::ColorMode::Cmyk, color::SampleType::U8, true};
     Surface base(cmyk);
-    base.fill_rect({0, 0, 400, 100}, std::vector<float>{0.1f, 0.5f, 0.3f, 0.2f, 1.0f});
-    BrushSettings s = hard(60);
+    base.fill_rect({0, 0, 1200, 200}, std::vector<float>{0.1f, 0.5f, 0.3f, 0.2f, 1.0f});
+    BrushSettings s = hard(150);
     s.mode = color::BlendMode::Screen;
     s.color = {0.2f, 0.6f, 0.9f, 1};
-    const std::vector<StrokePoint> line{pt(20, 50), pt(380, 50)};
+    // Long enough for the work to be spread over the pool.
+    const std::vector<StrokePoint> line{pt(80, 100), pt(1100, 100)};
     color::set_thread_cmyk_transform(std::make_shared<color::CmykTransforms>(
         color::CmykTransforms{std::make_shared<HalfInk>(true), std::make_shared<HalfInk>(false), 77}));
     Surface one = base, many = base;
@@ -365,7 +368,7 @@ TEST(BrushStrokeComposite, CmykBlendModesUseTheCallersTransformsOnEveryWorker) {
     color::set_thread_cmyk_transform(nullptr);
     EXPECT_NE(one.digest(), base.digest());
     EXPECT_EQ(one.digest(), many.digest());
-    EXPECT_NEAR(px(one, 200, 50)[3], 0.25f, 0.5f / 255);  // written back through the installed transform
+    EXPECT_NEAR(px(one, 600, 100)[3], 0.25f, 0.5f / 255);  // written back through the installed transform
 }
 
 TEST(BrushStrokeLive, ColorDynamicsFollowPenPressureAndEmptyStrokes) {

@@ -118,7 +118,10 @@ void CoverageLayer::accumulate_batch(std::span<const CoverageStamp> stamps) {
             apply_part(*w.tile, w.key, w.part, stamps[w.stamp], channels_);
         }
     };
-    if (groups < 4 || work_.size() < 8) {
+    std::size_t pixels = 0;
+    for (const Work& w : work_) pixels += static_cast<std::size_t>(w.part.area());
+    // Small batches (a live frame's few dabs) stay on the calling thread.
+    if (groups < 2 || pixels < (std::size_t{1} << 17)) {
         for (std::size_t g = 0; g < groups; ++g) run_group(g);
     } else {
         core::parallel_for(groups, run_group);

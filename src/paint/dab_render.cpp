@@ -20,9 +20,10 @@ constexpr std::size_t kBandPixels = 1u << 16;
 constexpr std::size_t kBatchPixels = 1u << 22;
 // Tiles composited per batch (their pixels are held until written back).
 constexpr std::size_t kCompositeBatch = 256;
-// Below these sizes the work stays on the calling thread (same results).
-constexpr std::size_t kParallelPixels = 1u << 15;
-constexpr std::size_t kParallelTiles = 4;
+// Below this many pixels the work stays on the calling thread (same
+// results): a live frame's few dabs cost less than waking the pool.
+constexpr std::size_t kParallelPixels = 1u << 17;
+constexpr std::size_t kParallelTiles = kParallelPixels / kCoverageTilePixels;
 
 template <class Body>
 void maybe_parallel(bool parallel, std::size_t count, Body&& body) {
