@@ -7,15 +7,9 @@ namespace lf::engine {
 
 namespace {
 
-constexpr std::string_view kControlNames[] = {"off", "fade", "penPressure", "penTilt", "stylusWheel", "rotation",
-                                              "initialDirection", "direction"};
-constexpr std::string_view kTextureModeNames[] = {"multiply", "subtract", "darken", "overlay", "colorDodge",
-                                                  "colorBurn", "linearBurn", "hardMix", "linearHeight", "height"};
-constexpr std::string_view kProceduralNames[] = {"noise", "canvas", "paper", "dots"};
-
 Json dynamic_json(const Dynamic& d) {
     return Json{{"jitter", f32_json(d.jitter)},
-                {"control", kControlNames[static_cast<std::size_t>(d.control)]},
+                {"control", paint::brush_control_name(d.control)},
                 {"fadeSteps", d.fade_steps},
                 {"minimum", f32_json(d.minimum)}};
 }
@@ -24,16 +18,16 @@ Json gray_tile_json(const GrayTile& t) {
     return Json{{"width", t.width}, {"height", t.height}, {"samples", t.samples}};
 }
 
-Json tip_json(const BrushTip& tip) {
+Json tip_json(const TipShape& tip) {
     if (const auto* s = std::get_if<SampledTip>(&tip)) return Json{{"sampled", gray_tile_json(s->tile)}};
     return "round";
 }
 
-Json pattern_json(const TexturePattern& p) {
+Json pattern_json(const Pattern& p) {
     if (const auto* t = std::get_if<TilePattern>(&p)) return Json{{"tile", gray_tile_json(t->tile)}};
     const auto& pr = std::get<ProceduralPattern>(p);
     return Json{{"procedural",
-                 {{"style", kProceduralNames[static_cast<std::size_t>(pr.style)]}, {"size", pr.size}, {"seed", pr.seed}}}};
+                 {{"style", paint::paper_texture_name(pr.style)}, {"size", pr.size}, {"seed", pr.seed}}}};
 }
 
 Json rgba(const std::array<float, 4>& c) { return rgba_json(c); }
@@ -146,12 +140,12 @@ Json brush_settings_json(const BrushSettings& b) {
           {"brightness", f32_json(tx.brightness)},
           {"contrast", f32_json(tx.contrast)},
           {"eachTip", tx.each_tip},
-          {"mode", kTextureModeNames[static_cast<std::size_t>(tx.mode)]},
+          {"mode", paint::texture_mode_name(tx.mode)},
           {"depth", f32_json(tx.depth)},
           {"depthJitter", dynamic_json(tx.depth_jitter)}}},
         {"dualBrush",
          {{"enabled", db.enabled},
-          {"mode", kTextureModeNames[static_cast<std::size_t>(db.mode)]},
+          {"mode", paint::texture_mode_name(db.mode)},
           {"tip", tip_json(db.tip)},
           {"size", f32_json(db.size)},
           {"hardness", f32_json(db.hardness)},

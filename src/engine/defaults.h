@@ -14,6 +14,7 @@
 
 #include "color/blend_mode.h"
 #include "engine/command.h"
+#include "paint/brush_settings.h"
 
 namespace lf::engine {
 
@@ -55,146 +56,29 @@ std::vector<ScratchDisk> default_scratch_disks();
 
 // ---- brush settings ------------------------------------------------------------------
 
-enum class DynamicControl : std::uint8_t { Off, Fade, PenPressure, PenTilt, StylusWheel, Rotation, InitialDirection, Direction };
-
-struct Dynamic {
-    float jitter = 0;
-    DynamicControl control = DynamicControl::Off;
-    std::uint32_t fade_steps = 25;
-    float minimum = 0;
-    bool operator==(const Dynamic&) const = default;
-};
-
-// Texture and dual-brush modes in stored order.
-enum class TextureMode : std::uint8_t { Multiply, Subtract, Darken, Overlay, ColorDodge, ColorBurn, LinearBurn, HardMix, LinearHeight, Height };
-
-// A 16-bit single-channel image of a brush tip or texture.
-struct GrayTile {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint16_t> samples;
-    bool operator==(const GrayTile&) const = default;
-};
-
-struct RoundTip {
-    bool operator==(const RoundTip&) const = default;
-};
-struct SampledTip {
-    GrayTile tile;
-    bool operator==(const SampledTip&) const = default;
-};
-using BrushTip = std::variant<RoundTip, SampledTip>;
-
-enum class ProceduralStyle : std::uint8_t { Noise, Canvas, Paper, Dots };
-struct ProceduralPattern {
-    ProceduralStyle style = ProceduralStyle::Paper;
-    std::uint32_t size = 128;
-    std::uint32_t seed = 1;
-    bool operator==(const ProceduralPattern&) const = default;
-};
-struct TilePattern {
-    GrayTile tile;
-    bool operator==(const TilePattern&) const = default;
-};
-using TexturePattern = std::variant<ProceduralPattern, TilePattern>;
-
-struct ShapeDynamics {
-    bool enabled = false;
-    Dynamic size, angle, roundness;
-    float tilt_scale = 0;
-    bool flip_x_jitter = false, flip_y_jitter = false, brush_projection = false;
-    bool operator==(const ShapeDynamics&) const = default;
-};
-struct Scattering {
-    bool enabled = false;
-    Dynamic scatter, count_jitter;
-    bool both_axes = false;
-    std::uint32_t count = 1;
-    bool operator==(const Scattering&) const = default;
-};
-struct Texture {
-    bool enabled = false;
-    TexturePattern pattern = ProceduralPattern{};
-    bool invert = false;
-    float scale = 1, brightness = 0, contrast = 0;
-    bool each_tip = false;
-    TextureMode mode = TextureMode::Multiply;
-    float depth = 1;
-    Dynamic depth_jitter;
-    bool operator==(const Texture&) const = default;
-};
-struct DualBrush {
-    bool enabled = false;
-    TextureMode mode = TextureMode::Multiply;
-    BrushTip tip = RoundTip{};
-    float size = 20, hardness = 1, roundness = 1, angle = 0, spacing = 0.25f, scatter = 0;
-    bool both_axes = false;
-    std::uint32_t count = 1;
-    bool flip = false;
-    bool operator==(const DualBrush&) const = default;
-};
-struct ColorDynamics {
-    bool enabled = false;
-    bool per_tip = true;
-    Dynamic fg_bg;
-    float hue_jitter = 0, saturation_jitter = 0, brightness_jitter = 0, purity = 0;
-    bool operator==(const ColorDynamics&) const = default;
-};
-struct Transfer {
-    bool enabled = false;
-    Dynamic opacity, flow, wetness, mix;
-    bool operator==(const Transfer&) const = default;
-};
-struct Pose {
-    bool enabled = false;
-    float tilt_x = 0, tilt_y = 0, rotation = 0, pressure = 1;
-    bool override_tilt = false, override_rotation = false, override_pressure = false;
-    bool operator==(const Pose&) const = default;
-};
-struct Smoothing {
-    float amount = 0.1f;
-    bool pulled_string = false, catch_up = true, catch_up_on_end = true, adjust_for_zoom = true;
-    bool operator==(const Smoothing&) const = default;
-};
-struct BrushLocks {
-    bool shape_dynamics = false, scattering = false, texture = false, dual_brush = false, color_dynamics = false,
-         transfer = false, pose = false, noise = false, wet_edges = false, build_up = false, smoothing = false,
-         protect_texture = false;
-    bool operator==(const BrushLocks&) const = default;
-};
-struct Mixer {
-    float wet = 0.5f, load = 0.5f, mix = 0.5f, flow = 1;
-    bool sample_all_layers = false;
-    bool operator==(const Mixer&) const = default;
-};
-
-struct BrushSettings {
-    BrushTip tip = RoundTip{};
-    float size = 20, hardness = 1, spacing = 0.1f;
-    bool spacing_enabled = true;
-    float opacity = 1, flow = 1;
-    bool pressure_size = true, pressure_opacity = false;
-    std::array<float, 4> color{0, 0, 0, 1};
-    std::array<float, 4> background{1, 1, 1, 1};
-    bool erase = false;
-    color::BlendMode mode = color::BlendMode::Normal;
-    float angle = 0, roundness = 1;
-    bool flip_x = false, flip_y = false, aliased = false;
-    bool noise = false, wet_edges = false, build_up = false, protect_texture = false;
-    float build_up_rate = 20;
-    std::uint64_t seed = 0;
-    ShapeDynamics shape_dynamics;
-    Scattering scattering;
-    Texture texture;
-    DualBrush dual_brush;
-    ColorDynamics color_dynamics;
-    Transfer transfer;
-    Pose pose;
-    Smoothing smoothing;
-    BrushLocks locks;
-    Mixer mixer;
-    bool operator==(const BrushSettings&) const = default;
-};
+// The brush records are the paint library's; these names keep the engine's
+// callers short.
+using paint::BrushControl;
+using paint::BrushSettings;
+using paint::BrushTextureMode;
+using paint::ColorDynamics;
+using paint::DualBrush;
+using paint::Dynamic;
+using paint::GrayTile;
+using paint::MixerSettings;
+using paint::PaperTexture;
+using paint::Pattern;
+using paint::Pose;
+using paint::ProceduralPattern;
+using paint::RoundTip;
+using paint::SampledTip;
+using paint::Scattering;
+using paint::SectionLocks;
+using paint::ShapeDynamics;
+using paint::Smoothing;
+using paint::TilePattern;
+using paint::TipShape;
+using paint::Transfer;
 
 // The serialised form: {"size": 20, "tip": "round", "shapeDynamics": {...}, ...}.
 Json brush_settings_json(const BrushSettings& b);
