@@ -1,0 +1,1 @@
+lf_benchmark(paint_tip_bench.cpp DEPS paint)
