@@ -90,4 +90,11 @@ BrushSettings with_clamped_sizes(BrushSettings settings) {
     return settings;
 }
 
+BrushSettings without_images(BrushSettings settings) {
+    settings.tip = RoundTip{};
+    settings.dual_brush.tip = RoundTip{};
+    if (std::holds_alternative<TilePattern>(settings.texture.pattern)) settings.texture.pattern = ProceduralPattern{};
+    return settings;
+}
+
 }  // namespace lf::paint

@@ -212,5 +212,9 @@ struct BrushSettings {
 float clamp_brush_size(float size);
 // The settings with `size` and the dual brush's `size` clamped.
 BrushSettings with_clamped_sizes(BrushSettings settings);
+// The settings without their images: a sampled tip or dual tip becomes the
+// circular tip and a sampled texture the default pattern. For the copies a
+// stroke keeps once the images are prepared (and copies on every preview).
+BrushSettings without_images(BrushSettings settings);
 
 }  // namespace lf::paint

@@ -121,6 +121,20 @@ TEST(GrayTile, ValidityAndConversionFromFloat) {
     EXPECT_EQ(sampled_tile(good), &std::get<SampledTip>(good).tile);
 }
 
+TEST(BrushSettings, WithoutImagesKeepsEverythingButTheImages) {
+    BrushSettings b;
+    b.size = 33;
+    b.tip = SampledTip{GrayTile{1, 1, {7}}};
+    b.dual_brush.tip = SampledTip{GrayTile{1, 1, {8}}};
+    b.texture.pattern = ProceduralPattern{PaperTexture::Dots, 64, 9};
+    BrushSettings expected = b;
+    expected.tip = RoundTip{};
+    expected.dual_brush.tip = RoundTip{};
+    EXPECT_EQ(without_images(b), expected);
+    b.texture.pattern = TilePattern{GrayTile{1, 1, {9}}};
+    EXPECT_EQ(without_images(b).texture.pattern, Pattern{ProceduralPattern{}});
+}
+
 TEST(GrayTile, CountMismatchIsACallerError) {
     const float values[] = {0.5f, 0.5f, 0.5f};
     try {

@@ -87,7 +87,7 @@ float stamp_random(std::uint64_t seed, std::uint64_t index, std::uint64_t salt) 
 }
 
 StampGenerator::StampGenerator(const BrushSettings& settings)
-    : settings_(with_clamped_sizes(settings)), seed_(settings.seed) {}
+    : settings_(without_images(with_clamped_sizes(settings))), seed_(settings.seed) {}
 
 float StampGenerator::dab_size(const Dab& dab) const {
     const auto& sd = settings_.shape_dynamics;

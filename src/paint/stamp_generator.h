@@ -30,9 +30,10 @@ inline constexpr std::uint64_t kDualSeedMix = 0xD0A1;
 
 class StampGenerator {
 public:
-    // Copies the settings with `size` and the dual size clamped; the seed is
-    // the settings' seed. A stroke keeps one generator for the main brush and,
-    // with the dual brush on, one for the dual brush.
+    // Copies the settings with `size` and the dual size clamped and without
+    // their images (no dynamic reads them); the seed is the settings' seed. A
+    // stroke keeps one generator for the main brush and, with the dual brush
+    // on, one for the dual brush.
     explicit StampGenerator(const BrushSettings& settings);
 
     // Appends the 1..16 main stamps of a dab.

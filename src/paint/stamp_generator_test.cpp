@@ -287,6 +287,12 @@ TEST(StampGenerator, SameSeedAndDabsGiveTheSameStamps) {
     }
     EXPECT_EQ(sa, sc);
     for (std::size_t i = 0; i < sa.size(); ++i) EXPECT_EQ(sa[i].index, i);
+    // The tip image plays no part in the dynamics.
+    b.tip = SampledTip{GrayTile{2, 1, {0, 65535}}};
+    StampGenerator sampled(b);
+    std::vector<DabStamp> ss;
+    for (std::uint64_t i = 0; i < 30; ++i) sampled.stamps_for_dab(dab_at(i * 3.0, 1, i), ss);
+    EXPECT_EQ(sa, ss);
     b.seed = 78;
     StampGenerator d(b);
     std::vector<DabStamp> sd;

@@ -153,6 +153,7 @@ BrushTip BrushTip::build(const BrushSettings& settings) {
             tip.dual_ = std::make_shared<const TipPyramid>(build_tip_pyramid(*t));
     }
     tip.texture_ = build_texture(tip.settings_.texture);
+    tip.settings_ = without_images(std::move(tip.settings_));
     return tip;
 }
 

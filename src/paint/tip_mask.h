@@ -43,6 +43,8 @@ public:
     // tip and texture the settings ask for.
     static BrushTip build(const BrushSettings& settings);
 
+    // The clamped settings without their images, which live on in the
+    // pyramids and the texture below: ask those whether a tip is sampled.
     const BrushSettings& settings() const { return settings_; }
     // Null for the circular tip.
     const TipPyramid* main_pyramid() const { return main_.get(); }
