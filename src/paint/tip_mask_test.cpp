@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/panic.h"
+#include "paint/stamp_generator.h"
 
 namespace lf::paint {
 namespace {
@@ -313,6 +314,67 @@ TEST(Texture, PerStampTextureUsesTheStampDepth) {
     // Per stroke (eachTip off) the stamp is left untextured here.
     b.texture.each_tip = false;
     EXPECT_EQ(rasterize(BrushTip::build(b), s).at(20, 20), 1.0f);
+}
+
+}  // namespace
+}  // namespace lf::paint
+
+namespace lf::paint {
+namespace {
+
+TEST(HostileSettings, StampsAndMasksStayFiniteAndInRange) {
+    const float nan = std::nanf("");
+    for (float bad : {nan, 1e30f, -1e30f}) {
+        BrushSettings b;
+        b.size = bad;
+        b.hardness = bad;
+        b.roundness = bad;
+        b.angle = bad;
+        b.flow = bad;
+        b.noise = true;
+        b.wet_edges = true;
+        b.shape_dynamics.enabled = true;
+        b.shape_dynamics.size.jitter = bad;
+        b.shape_dynamics.size.minimum = bad;
+        b.shape_dynamics.angle.jitter = bad;
+        b.shape_dynamics.brush_projection = true;
+        b.shape_dynamics.tilt_scale = bad;
+        b.scattering.enabled = true;
+        b.scattering.count = 0xFFFFFFFFu;
+        b.scattering.scatter.jitter = std::isnan(bad) ? nan : 3.0f;
+        b.texture.enabled = true;
+        b.texture.each_tip = true;
+        b.texture.scale = bad;
+        b.texture.depth = bad;
+        b.texture.brightness = bad;
+        b.texture.contrast = bad;
+        b.color_dynamics.enabled = true;
+        b.color_dynamics.hue_jitter = bad;
+        b.color_dynamics.purity = bad;
+        b.transfer.enabled = true;
+        b.transfer.opacity.jitter = bad;
+        StampGenerator g(b);
+        const auto tip = BrushTip::build(b);
+        std::vector<DabStamp> out;
+        Dab d;
+        d.x = 10;
+        d.y = 10;
+        d.tilt_x = bad;
+        d.rotation = bad;
+        g.stamps_for_dab(d, out);
+        ASSERT_FALSE(out.empty());
+        std::vector<float> mask;
+        for (const auto& s : out) {
+            EXPECT_GE(s.radius, 0.5f);
+            EXPECT_LE(s.radius, 2500.0f);
+            EXPECT_TRUE(s.flow >= 0 && s.flow <= 1);
+            EXPECT_TRUE(s.opacity >= 0 && s.opacity <= 1);
+            const auto rect = stamp_rect(tip, s, false);
+            if (rect.area() > 4'000'000) continue;
+            tip.rasterize_stamp(s, false, rect, mask);
+            for (float v : mask) ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << v;
+        }
+    }
 }
 
 }  // namespace
