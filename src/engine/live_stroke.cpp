@@ -103,6 +103,17 @@ void restore_from(const raster::Surface& before, raster::Surface& target, const 
     target.write_f32(r, before.read_f32(r));
 }
 
+// While one colour channel is targeted the command changes only that
+// channel: every other channel of `r` comes back from `before`.
+void keep_only_channel(const raster::Surface& before, raster::Surface& target, const geom::Rect& r, std::size_t k) {
+    if (r.is_empty()) return;
+    const std::size_t channels = target.channel_count();
+    std::vector<float> kept = before.read_f32(r);
+    const std::vector<float> painted = target.read_f32(r);
+    for (std::size_t i = k; i < kept.size(); i += channels) kept[i] = painted[i];
+    target.write_f32(r, kept);
+}
+
 }  // namespace
 
 LiveStroke::LiveStroke() = default;
@@ -155,6 +166,7 @@ std::expected<geom::Rect, CommandError> LiveStroke::feed(std::span<const StrokeP
                 last_tail_ = t;
             }
             answer = r.unite(s).unite(t);
+            if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);
             return;
         }
         const paint::BrushStroke main = stroke_->finished_copy();
@@ -164,12 +176,16 @@ std::expected<geom::Rect, CommandError> LiveStroke::feed(std::span<const StrokeP
         const geom::Rect f = main.composite_with(mirror, before_, target, mask, lock);
         last_tail_ = d;
         answer = d.unite(f);
+        if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);
     });
     if (!painted) return std::unexpected(painted.error());
     return answer;
 }
 
-std::expected<LiveStroke, CommandError> begin_live_stroke(Engine& engine, std::string_view id, const Json& params) {
+std::expected<LiveStroke, CommandError> begin_live_stroke(Engine& engine, std::string_view id, const Json& given) {
+    // The params as the command will run with them: a missing `target` comes
+    // from the Channels panel.
+    const Json params = apply_default_target(engine, id, given);
     if (auto ok = needs_paintable_layer(engine); !ok) return std::unexpected(CommandError::failed(ok.error()));
     auto points = parse_stroke_points(params, id);
     if (!points) return std::unexpected(points.error());
@@ -230,6 +246,7 @@ std::expected<LiveStroke, CommandError> begin_live_stroke(Engine& engine, std::s
     live.before_ = std::move(*before);
     live.params_ = params;
     live.transparency_locked_ = locked;
+    live.edit_channel_ = current_channel_target(engine, id, params);
     live.last_tail_ = geom::Rect{};
     live.mirror_in_use_ = false;
 

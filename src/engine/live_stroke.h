@@ -105,11 +105,15 @@ private:
     geom::Rect last_tail_;
     bool mirror_in_use_ = false;
     bool transparency_locked_ = false;
+    // The one colour channel the command's edit is restricted to.
+    std::optional<std::size_t> edit_channel_;
 };
 
 // Starts a live stroke for `paint.stroke` or `paint.pencil` with the params
 // the command will run with (`points` holding the first samples), and paints
-// those points. Errors: the paintable-layer refusal, the point, brush and
+// those points. As the command does, a missing `target` comes from the
+// Channels panel, and with one colour channel targeted only that channel is
+// painted. Errors: the paintable-layer refusal, the point, brush and
 // target errors of the params, "live strokes are `paint.stroke` or
 // `paint.pencil`" (InvalidParams) for any other id, no active document.
 std::expected<LiveStroke, CommandError> begin_live_stroke(Engine& engine, std::string_view id, const Json& params);

@@ -268,24 +268,77 @@ TEST(LiveStroke, TransparencyLockAndSelectionLimitThePaint) {
     for (int x = 32; x < 64; ++x) ASSERT_EQ(alpha_at(s, x, 20), 0.0f) << x;
 }
 
-TEST(LiveStroke, ChannelTargetsPaintTheChannel) {
+TEST(LiveStroke, ChannelTargetsAsTheCommandPaintsThem) {
     Engine e;
     e.tools.background = {1, 1, 1, 1};
-    const doc::LayerId id = open_with(e, blank_layer("paint"));
+    auto black = blank_layer("paint");
+    const std::array<float, 4> opaque_black{0, 0, 0, 1};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) black.content_as<doc::RasterContent>()->surface.set_pixel_f32(x, y, opaque_black);
+    const doc::LayerId id = open_with(e, black);
     doc::Document d = e.active()->doc();
     doc::Channel alpha;
     alpha.name = "Alpha 1";
     d.channels.push_back(alpha);
     e.active()->document = std::make_shared<const doc::Document>(std::move(d));
+    const Json stroke = points_json(line(10, 30, 20, 5));
+    const auto channel_value = [](const LiveStroke& live) {
+        std::array<float, 1> v{};
+        live.working_document()->channels[0].surface.pixel_f32(20, 20, v);
+        return v[0];
+    };
+
     // Erasing a channel paints the background colour (white: full value).
-    auto live = begin_live_stroke(
-        e, "paint.stroke",
-        {{"points", points_json(line(10, 30, 20, 5))}, {"erase", true}, {"size", 6}, {"target", {{"channel", 0}}}});
-    ASSERT_TRUE(live) << live.error().message();
-    std::array<float, 1> v{};
-    live->working_document()->channels[0].surface.pixel_f32(20, 20, v);
-    EXPECT_GT(v[0], 0.9f);
-    EXPECT_EQ(layer_pixels(*live->working_document(), id).content_bounds(), (geom::Rect{}));
+    auto explicit_target = begin_live_stroke(
+        e, "paint.stroke", {{"points", stroke}, {"erase", true}, {"size", 6}, {"target", {{"channel", 0}}}});
+    ASSERT_TRUE(explicit_target) << explicit_target.error().message();
+    EXPECT_GT(channel_value(*explicit_target), 0.9f);
+    EXPECT_EQ(layer_pixels(*explicit_target->working_document(), id), layer_pixels(e.active()->doc(), id));
+
+    // Without `target` the Channels panel decides, as for the command.
+    e.active()->channel_view.target = AlphaTarget{0};
+    auto from_panel = begin_live_stroke(e, "paint.stroke", {{"points", stroke}, {"size", 6}, {"color", "#ffffff"}});
+    ASSERT_TRUE(from_panel) << from_panel.error().message();
+    EXPECT_GT(channel_value(*from_panel), 0.9f);
+    EXPECT_EQ(layer_pixels(*from_panel->working_document(), id), layer_pixels(e.active()->doc(), id));
+
+    // One colour channel targeted: white paint changes red only.
+    e.active()->channel_view.target = ColorTarget{0};
+    auto red_only = begin_live_stroke(e, "paint.stroke", {{"points", stroke}, {"size", 6}, {"color", "#ffffff"}});
+    ASSERT_TRUE(red_only);
+    ASSERT_TRUE(red_only->feed(line(30, 50, 40, 4)));
+    const raster::Surface& s = layer_pixels(*red_only->working_document(), id);
+    EXPECT_EQ(s.pixel_srgb(20, 20), (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(s.pixel_srgb(50, 40)[1], 0.0f);
+}
+
+TEST(LiveStroke, PencilAutoEraseStartsOnTheBrushColour) {
+    Engine e;
+    e.tools.background = {1, 1, 1, 1};
+    auto red = blank_layer("red");
+    const std::array<float, 4> opaque_red{1, 0, 0, 1};
+    for (int y = 10; y < 30; ++y)
+        for (int x = 0; x < 64; ++x) red.content_as<doc::RasterContent>()->surface.set_pixel_f32(x, y, opaque_red);
+    const doc::LayerId id = open_with(e, red);
+    const Json on_red = points_json(line(10, 40, 20, 6));
+    const Json on_clear = points_json(line(10, 40, 50, 6));
+    struct Case {
+        Json points;
+        bool auto_erase;
+        int y;
+        std::array<float, 4> expected;
+    };
+    const Case cases[] = {
+        {on_red, true, 20, {1, 1, 1, 1}},
+        {on_red, false, 20, {1, 0, 0, 1}},
+        {on_clear, true, 50, {1, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        auto live = begin_live_stroke(
+            e, "paint.pencil", {{"points", c.points}, {"color", "#ff0000"}, {"autoErase", c.auto_erase}, {"size", 5}});
+        ASSERT_TRUE(live) << live.error().message();
+        EXPECT_EQ(layer_pixels(*live->working_document(), id).pixel_srgb(25, c.y), c.expected) << c.y << c.auto_erase;
+    }
 }
 
 TEST(LiveStroke, Refusals) {
