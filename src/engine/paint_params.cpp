@@ -328,7 +328,8 @@ FieldReader bool_into(bool& out) {
 }
 
 Read read_unsigned(const Json& v, std::uint64_t max, std::string_view expected, std::uint64_t& out) {
-    if (v.is_number_unsigned()) {
+    // A value built in code may hold a non-negative integer as signed.
+    if (v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0)) {
         const auto n = v.get<std::uint64_t>();
         if (n > max) return fail(fmt::format("invalid value: {}, expected {}", found(v), expected));
         out = n;

@@ -261,6 +261,18 @@ TEST(BrushParams, PatchKeepsSampledTipsUnlessNamed) {
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->tip, paint::TipShape{paint::RoundTip{}});
 
+    // A patch that names the pattern goes through the written form (Base64
+    // of the samples) and back: tiles of every length modulo 3 bytes.
+    for (const std::vector<std::uint16_t>& samples : std::vector<std::vector<std::uint16_t>>{
+             {0x1234}, {0, 65535}, {1, 2, 3}, {0xfffe, 0x8001, 7, 0x00ff, 0xff00}}) {
+        BrushSettings t;
+        const paint::GrayTile tile{static_cast<std::uint32_t>(samples.size()), 1, samples};
+        t.texture.pattern = paint::TilePattern{tile};
+        const auto back = merge_brush_json(t, J(R"({"texture": {"pattern": {"tile": {"height": 1}}}})"), "p");
+        ASSERT_TRUE(back) << back.error().message();
+        EXPECT_EQ(back->texture.pattern, paint::Pattern{paint::TilePattern{tile}}) << samples.size();
+    }
+
     // A null in the patch stores null, which the reader refuses.
     const auto nulled = merge_brush_json(b, J(R"({"smoothing": null})"), "paint.stroke");
     ASSERT_FALSE(nulled);
@@ -337,6 +349,26 @@ TEST(BrushSettingsReader, FormsAndDefaults) {
     EXPECT_EQ(groups->mixer.flow, 2.0f);
     EXPECT_EQ(groups->mixer.wet, 0.5f);
     EXPECT_EQ(groups->shape_dynamics.size, (paint::Dynamic{0.2f, paint::BrushControl::Fade, 10, 0.3f}));
+}
+
+TEST(BrushSettingsReader, TileDataInBase64) {
+    // RFC 4648 vectors: "fo" and "foobar" as little-endian sample pairs;
+    // the blanks inside the text are skipped.
+    const auto fo = brush_settings_from_json(J(R"({"tip": {"sampled": {"width": 1, "height": 1, "data": "Zm8="}}})"));
+    ASSERT_TRUE(fo) << fo.error();
+    EXPECT_EQ(std::get<paint::SampledTip>(fo->tip).tile.samples, std::vector<std::uint16_t>{0x6f66});
+    const auto foobar =
+        brush_settings_from_json(J(R"({"tip": {"sampled": {"width": 3, "height": 1, "data": "Zm9v\nYmFy "}}})"));
+    ASSERT_TRUE(foobar) << foobar.error();
+    EXPECT_EQ(std::get<paint::SampledTip>(foobar->tip).tile.samples,
+              (std::vector<std::uint16_t>{0x6f66, 0x626f, 0x7261}));
+    // "foo" is three bytes: the odd last byte is dropped.
+    const auto foo = brush_settings_from_json(J(R"({"tip": {"sampled": {"width": 1, "height": 1, "data": "Zm9v"}}})"));
+    ASSERT_TRUE(foo) << foo.error();
+    for (const char* bad : {"Zm8", "Zm=8", "Z===", "Zm9v=", "Zm-v"}) {
+        const Json v = {{"tip", {{"sampled", {{"width", 1}, {"height", 1}, {"data", bad}}}}}};
+        EXPECT_EQ(brush_settings_from_json(v).error(), "invalid base64 in tile data") << bad;
+    }
 }
 
 TEST(BrushSettingsReader, Errors) {
