@@ -80,7 +80,8 @@ using paint::TilePattern;
 using paint::TipShape;
 using paint::Transfer;
 
-// The serialised form: {"size": 20, "tip": "round", "shapeDynamics": {...}, ...}.
+// The written form of paint/brush_settings_json.h: {"size": 20, "tip": "round",
+// "shapeDynamics": {...}, ...}, sampled tips and tiles with Base64 `data`.
 Json brush_settings_json(const BrushSettings& b);
 
 // ---- painting and library state ---------------------------------------------------------
