@@ -144,35 +144,6 @@ bool lf_json_read(core::Tag<GrayTile>, const Json& v, GrayTile& out, records::Re
     return true;
 }
 
-bool lf_json_read(core::Tag<BrushSettings>, const Json& v, BrushSettings& out, records::ReadContext& ctx) {
-    using R = records::detail::Record<BrushSettings>;
-    if (!v.is_object()) return records::detail::read_record(v, out, ctx);
-    // The object form as the records library reads it (keys in ascending
-    // order, unknown keys skipped, absent fields defaulted), with the aliases.
-    static constexpr std::size_t kPressureSize = 6, kPressureOpacity = 7;
-    static_assert(R::keys[kPressureSize] == "pressureSize" && R::keys[kPressureOpacity] == "pressureOpacity");
-    const auto field_of = [](std::string_view key) -> std::size_t {
-        if (key == "pressure_size") return kPressureSize;
-        if (key == "pressure_opacity") return kPressureOpacity;
-        const auto it = std::lower_bound(R::sorted_keys.begin(), R::sorted_keys.end(), key,
-                                         [](const auto& k, std::string_view s) { return k.key < s; });
-        return it != R::sorted_keys.end() && it->key == key ? it->index : R::size;
-    };
-    out = BrushSettings{};
-    std::array<bool, R::size> seen{};
-    for (const auto& [key, value] : v.get_ref<const Json::object_t&>()) {
-        const std::size_t i = field_of(key);
-        if (i == R::size) continue;
-        if (seen[i]) return ctx.fail(records::RecordError::duplicate_field(R::keys[i]));
-        seen[i] = true;
-        if (!records::detail::FieldReaders<BrushSettings>::table[i](value, out, ctx)) return false;
-    }
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((seen[I] || records::detail::settle_absent<BrushSettings, I>(out, ctx, false, nullptr)), ...);
-    }(std::make_index_sequence<R::size>{});
-    return true;
-}
-
 nlohmann::json brush_settings_to_json(const BrushSettings& settings) { return records::to_value(settings); }
 
 std::expected<BrushSettings, records::RecordError> brush_settings_from_value(const nlohmann::json& value) {

@@ -123,17 +123,14 @@ LF_REFLECT(BrushSettings, size, hardness, spacing, spacing_enabled, opacity, flo
            texture, dual_brush, color_dynamics, transfer, pose, noise, wet_edges, build_up, build_up_rate, smoothing,
            protect_texture, locks, mixer, seed)
 LF_RECORD_JSON(BrushSettings, all_defaulted(), field(&Self::spacing_enabled).key("spacingEnabled"),
-               field(&Self::pressure_size).key("pressureSize"), field(&Self::pressure_opacity).key("pressureOpacity"),
+               field(&Self::pressure_size).key("pressureSize").alias("pressure_size"),
+               field(&Self::pressure_opacity).key("pressureOpacity").alias("pressure_opacity"),
                field(&Self::flip_x).key("flipX"), field(&Self::flip_y).key("flipY"),
                field(&Self::shape_dynamics).key("shapeDynamics"), field(&Self::dual_brush).key("dualBrush"),
                field(&Self::color_dynamics).key("colorDynamics"), field(&Self::wet_edges).key("wetEdges"),
                field(&Self::build_up).key("buildUp"), field(&Self::build_up_rate).key("buildUpRate"),
                field(&Self::smoothing).defaulted_by(stored_smoothing_default),
                field(&Self::protect_texture).key("protectTexture"))
-
-// The object form with the two aliases; the array form and the type error as
-// for any record.
-bool lf_json_read(core::Tag<BrushSettings>, const nlohmann::json& v, BrushSettings& out, records::ReadContext& ctx);
 
 // ---- entry points ---------------------------------------------------------------------
 

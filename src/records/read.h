@@ -126,7 +126,7 @@ bool read_record_object(const Json::object_t& obj, T& out, ReadContext& ctx) {
     std::array<bool, N> seen{};
     auto it = obj.begin();
     std::size_t k = 0;
-    while (it != obj.end() && k < N) {
+    while (it != obj.end() && k < R::sorted_keys.size()) {
         const int c = std::string_view(it->first).compare(R::sorted_keys[k].key);
         if (c < 0) {
             ++it;  // a key that names no field: skipped unread
@@ -134,6 +134,8 @@ bool read_record_object(const Json::object_t& obj, T& out, ReadContext& ctx) {
             ++k;
         } else {
             const std::size_t i = R::sorted_keys[k].index;
+            // A field given under its key and its alias.
+            if (seen[i]) return ctx.fail(RecordError::duplicate_field(R::keys[i]));
             seen[i] = true;
             if (!FieldReaders<T>::table[i](it->second, out, ctx)) return false;
             ++it;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/records_test_types.h"
+#include "records/value.h"
 
 namespace lf::records::testing {
 
@@ -137,6 +138,24 @@ TEST(ReadRecords, ErrorsOfTheObjectForm) {
     for (const auto& c : cases) EXPECT_EQ(outcome<LayerM>(c.text), c.expected) << c.text;
     EXPECT_EQ(outcome<DocM>(R"({"id": 1, "name": "d", "size": [1, 1], "resolution_dpi": 72, "layers": [], "filters": [], "guides": [], "frames": 1.0})"),
               "invalid type: floating point `1.0`, expected usize");
+}
+
+struct AliasedM {
+    std::uint32_t count = 0;
+    bool flag = false;
+    bool operator==(const AliasedM&) const = default;
+};
+LF_REFLECT(AliasedM, count, flag)
+LF_RECORD_JSON(AliasedM, all_defaulted(), field(&Self::flag).key("flagOn").alias("flag_on"))
+
+// A field read under its key or its alias, not both; written under its key.
+TEST(ReadRecords, AFieldIsReadUnderItsKeyOrItsAlias) {
+    EXPECT_EQ(read_ok<AliasedM>(R"({"flag_on": true, "count": 2})"), (AliasedM{2, true}));
+    EXPECT_EQ(read_ok<AliasedM>(R"({"flagOn": true})"), (AliasedM{0, true}));
+    EXPECT_EQ(read_ok<AliasedM>("[3, true]"), (AliasedM{3, true}));
+    EXPECT_EQ(outcome<AliasedM>(R"({"flagOn": true, "flag_on": false})"), "duplicate field `flagOn`");
+    EXPECT_EQ(outcome<AliasedM>(R"({"flag_on": 1})"), "invalid type: integer `1`, expected a boolean");
+    EXPECT_EQ(to_value(AliasedM{1, true}), nlohmann::json({{"count", 1}, {"flagOn", true}}));
 }
 
 TEST(ReadRecords, AbsentKeysTakeDefaultsOrNone) {

@@ -22,6 +22,8 @@
 //
 // Field options:
 //   .key("k")             JSON key other than the member name
+//   .alias("k")           a second key the reader takes for the field (one of
+//                         the two at most: both give "duplicate field")
 //   .defaulted()          absent (or left off the end of an array) takes the
 //                         member's value in a default-constructed record
 //   .defaulted_by(fn)     ... takes fn() instead
@@ -84,6 +86,7 @@ struct FieldOpts {
     M T::*member;
     std::string_view key_override{};
     std::string_view expect_override{};
+    std::string_view alias_key{};
     bool is_defaulted = false;
     Skip skip{};
     DefaultFn default_fn{};
@@ -98,6 +101,11 @@ struct FieldOpts {
         r.expect_override = name;
         return r;
     }
+    constexpr FieldOpts alias(std::string_view k) const {
+        auto r = *this;
+        r.alias_key = k;
+        return r;
+    }
     constexpr FieldOpts defaulted() const {
         auto r = *this;
         r.is_defaulted = true;
@@ -105,11 +113,11 @@ struct FieldOpts {
     }
     template <class Fn>
     constexpr FieldOpts<T, M, Skip, Fn> defaulted_by(Fn fn) const {
-        return {member, key_override, expect_override, true, skip, fn};
+        return {member, key_override, expect_override, alias_key, true, skip, fn};
     }
     template <class Pred>
     constexpr FieldOpts<T, M, Pred, DefaultFn> skip_if(Pred pred) const {
-        return {member, key_override, expect_override, is_defaulted, pred, default_fn};
+        return {member, key_override, expect_override, alias_key, is_defaulted, pred, default_fn};
     }
     constexpr FieldOpts<T, M, SkipIfDefault, DefaultFn> skip_if_default() const { return skip_if(SkipIfDefault{}); }
     constexpr FieldOpts<T, M, SkipIfNone, DefaultFn> skip_if_none() const { return skip_if(SkipIfNone{}); }

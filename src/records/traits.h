@@ -110,20 +110,35 @@ struct Record {
         return std::array<std::string_view, size>{key<I>()...};
     }(std::make_index_sequence<size>{});
 
+    // The second key a field is also read under, or empty.
+    static constexpr auto aliases = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<std::string_view, size>{field_opts<I>().alias_key...};
+    }(std::make_index_sequence<size>{});
+    static constexpr std::size_t alias_count = [] {
+        std::size_t n = 0;
+        for (std::string_view a : aliases) n += a.empty() ? 0 : 1;
+        return n;
+    }();
+
     struct KeyIndex {
         std::string_view key;
         std::size_t index;
     };
-    // Field keys in ascending byte order, for a merge walk over an object's keys.
+    // Field keys and aliases in ascending byte order, for a merge walk over an
+    // object's keys.
     static constexpr auto sorted_keys = [] {
-        std::array<KeyIndex, size> a{};
-        for (std::size_t i = 0; i < size; ++i) a[i] = {keys[i], i};
+        std::array<KeyIndex, size + alias_count> a{};
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            a[n++] = {keys[i], i};
+            if (!aliases[i].empty()) a[n++] = {aliases[i], i};
+        }
         std::sort(a.begin(), a.end(), [](const KeyIndex& x, const KeyIndex& y) { return x.key < y.key; });
         return a;
     }();
 
     static constexpr bool valid = [] {
-        for (std::size_t i = 1; i < size; ++i)
+        for (std::size_t i = 1; i < sorted_keys.size(); ++i)
             if (sorted_keys[i - 1].key == sorted_keys[i].key) return false;
         int matched = 0;
         [&]<std::size_t... I>(std::index_sequence<I...>) { ((matched += opt_index<I>() >= 0 ? 1 : 0), ...); }(
