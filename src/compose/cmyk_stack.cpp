@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -173,57 +172,13 @@ void composite_through_rgb(const doc::Layer& layer, std::span<const doc::Layer* 
     write_back_changed(kept, copy, acc);
 }
 
-// Profile buffers handed to color::cmyk_transforms_for_profile, whose cache
-// keys on the buffer's identity: one buffer per document profile block,
-// found again by the block (each entry holds the block, so its address is
-// never reused while the entry lives). The few most recent blocks are kept.
-struct ProfileBuffers {
-    struct Entry {
-        doc::SharedBytes block;
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    };
-    static constexpr std::size_t kEntries = 8;
-    std::mutex mutex;
-    std::vector<Entry> entries;  // most recent last
-
-    std::shared_ptr<const std::vector<std::uint8_t>> find(const doc::SharedBytes& block) {
-        std::lock_guard lock(mutex);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].block.shares_with(block)) {
-                Entry e = std::move(entries[i]);
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-                entries.push_back(std::move(e));
-                return entries.back().bytes;
-            }
-        return nullptr;
-    }
-    std::shared_ptr<const std::vector<std::uint8_t>> insert(const doc::SharedBytes& block,
-                                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-        std::lock_guard lock(mutex);
-        for (const Entry& e : entries)
-            if (e.block.shares_with(block)) return e.bytes;  // another thread was first
-        if (entries.size() >= kEntries) entries.erase(entries.begin());
-        entries.push_back({block, std::move(bytes)});
-        return entries.back().bytes;
-    }
-};
-
-ProfileBuffers& profile_buffers() {
-    static ProfileBuffers buffers;
-    return buffers;
-}
-
 }  // namespace
 
 color::CmykTransformsPtr cmyk_document_transforms(const doc::Document& document) {
     if (document.mode != color::ColorMode::Cmyk || !document.icc_profile || document.icc_profile->empty())
         return nullptr;
-    const doc::SharedBytes& block = *document.icc_profile;
-    auto bytes = profile_buffers().find(block);
-    if (!bytes)
-        bytes = profile_buffers().insert(
-            block, std::make_shared<const std::vector<std::uint8_t>>(block.begin(), block.end()));
-    return color::cmyk_transforms_for_profile(std::move(bytes));
+    // The transforms cache keys on the block, which the document shares.
+    return color::cmyk_transforms_for_profile(document.icc_profile->shared());
 }
 
 // ---- the stack -------------------------------------------------------------------------

@@ -40,6 +40,9 @@ public:
 
     // True when both hold the very same block (copies of one another).
     bool shares_with(const SharedList& other) const { return list_ == other.list_; }
+    // The block itself, for holders that keep it alive beside the records
+    // (null for an empty default list).
+    std::shared_ptr<const std::vector<T>> shared() const { return list_; }
     // How many records hold this block (0 for an empty default list).
     long use_count() const { return list_.use_count(); }
 
