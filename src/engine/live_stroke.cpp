@@ -100,7 +100,7 @@ constexpr double kMirrorTolerance = 0.000001;
 
 void restore_from(const raster::Surface& before, raster::Surface& target, const geom::Rect& r) {
     if (r.is_empty()) return;
-    target.write_f32(r, before.read_f32(r));
+    target.copy_rect_from(before, r);
 }
 
 // While one colour channel is targeted the command changes only that
@@ -169,11 +169,11 @@ std::expected<geom::Rect, CommandError> LiveStroke::feed(std::span<const StrokeP
             if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);
             return;
         }
-        const paint::BrushStroke main = stroke_->finished_copy();
+        paint::BrushStroke main = stroke_->finished_copy();
         const paint::BrushStroke mirror = mirror_stroke_->finished_copy();
         const geom::Rect d = last_tail_.unite(main.bounds().unite(mirror.bounds()));
         restore_from(before_, target, d);
-        const geom::Rect f = main.composite_with(mirror, before_, target, mask, lock);
+        const geom::Rect f = std::move(main).composite_with(mirror, before_, target, mask, lock);
         last_tail_ = d;
         answer = d.unite(f);
         if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);

@@ -95,7 +95,7 @@ BrushStroke BrushStroke::finished_copy() const {
 }
 
 geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::Surface& base,
-                                       raster::Surface& target, const raster::Surface* mask, bool lock_alpha) const {
+                                       raster::Surface& target, const raster::Surface* mask, bool lock_alpha) const& {
     CoverageLayer main = main_;
     main.merge_max(other.main_);
     std::optional<CoverageLayer> dual = dual_;
@@ -106,6 +106,16 @@ geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::S
     RenderScratch scratch;
     composite_coverage(src, main.sorted_keys(), base, target, mask, lock_alpha, scratch);
     return main.bounds();
+}
+
+geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::Surface& base,
+                                       raster::Surface& target, const raster::Surface* mask, bool lock_alpha) && {
+    main_.merge_max(other.main_);
+    if (dual_ && other.dual_) dual_->merge_max(*other.dual_);
+    CompositeSource src = source();
+    RenderScratch scratch;
+    composite_coverage(src, main_.sorted_keys(), base, target, mask, lock_alpha, scratch);
+    return main_.bounds();
 }
 
 std::pair<geom::Rect, std::vector<float>> BrushStroke::coverage_mask() const { return coverage_strength(source()); }

@@ -71,7 +71,11 @@ public:
     // Composites the union (per-pixel maximum of coverage) of this stroke and
     // `other` over every tile; neither stroke changes.
     geom::Rect composite_with(const BrushStroke& other, const raster::Surface& base, raster::Surface& target,
-                              const raster::Surface* mask, bool lock_alpha) const;
+                              const raster::Surface* mask, bool lock_alpha) const&;
+    // The same for a stroke about to be dropped (a finished copy): the union
+    // is made in its own coverage, without a copy.
+    geom::Rect composite_with(const BrushStroke& other, const raster::Surface& base, raster::Surface& target,
+                              const raster::Surface* mask, bool lock_alpha) &&;
 
     // The stroke's final strength per pixel over its bounds (dual brush and
     // stroke texture applied; no opacity, mask or mode).

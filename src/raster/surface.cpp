@@ -134,6 +134,30 @@ std::span<std::uint8_t> Surface::tile_mut(std::int32_t tx, std::int32_t ty) {
     return make_tile_mut(it->second);
 }
 
+void Surface::copy_rect_from(const Surface& source, const geom::Rect& rect) {
+    if (!(source.format == format)) lf::panic("surface format mismatch");
+    const std::size_t bpp = bytes_per_pixel();
+    detail::for_each_tile_part(rect, [&](TileKey key, const geom::Rect& part) {
+        const auto from = source.tiles.find(key);
+        const Tile* src = from == source.tiles.end() ? nullptr : from->second.get();
+        // A damaged tile stops the copy as it stops reads.
+        if (src && src->bytes.size() != tile_byte_size()) panic_index(tile_byte_size() - 1, src->bytes.size());
+        if (part == tile_square(key)) {
+            tiles.insert_or_assign(key, src ? from->second : make_filled_tile(source.default_pixel));
+            return;
+        }
+        std::span<std::uint8_t> dst = tile_mut(key.tx, key.ty);
+        const auto w = static_cast<std::size_t>(part.width());
+        for (std::int32_t y = part.y0; y < part.y1; ++y) {
+            const std::size_t at = detail::offset_in_tile(part.x0, y, bpp);
+            if (src)
+                std::memcpy(dst.data() + at, src->bytes.data() + at, w * bpp);
+            else
+                detail::repeat_pixel(dst.data() + at, w, source.default_pixel);
+        }
+    });
+}
+
 std::shared_ptr<const Tile> Surface::solid_tile(std::span<const float> values) const {
     std::vector<std::uint8_t> pixel(bytes_per_pixel(), 0);
     color::write_samples_f32(format, values, pixel);

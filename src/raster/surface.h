@@ -193,6 +193,12 @@ public:
     void to_rgba8(const geom::Rect& rect, std::span<std::uint32_t> out) const;
     // Sets every pixel of the rectangle to the first channel-count values.
     void fill_rect(const geom::Rect& rect, std::span<const float> values);
+    // The pixels of the rectangle become those of `source` (same format, else
+    // "surface format mismatch"), byte for byte: tiles the rectangle covers
+    // whole are shared with the source, the others copied row by row. The
+    // same pixels as write_f32(rect, source.read_f32(rect)), without the
+    // round trip through floats.
+    void copy_rect_from(const Surface& source, const geom::Rect& rect);
     // One pixel through color::pixel_to_srgb.
     std::array<float, 4> pixel_srgb(std::int32_t x, std::int32_t y) const;
     // One channel of the pixels (x0 + step * i, y), i = 0 .. out.size() - 1;

@@ -224,6 +224,42 @@ TEST(Surface, TilesInRectTakesTilesOutAndSharesOneDefaultTile) {
     EXPECT_TRUE(g.tiles_in_rect({}).empty());
 }
 
+// Copying a rectangle from another surface gives the pixels of the float
+// round trip in every format: whole tiles shared, partial tiles row by row,
+// source tiles that are missing read as the source's default pixel.
+TEST(Surface, CopyRectFromGivesTheRoundTripsPixelsAndSharesWholeTiles) {
+    const PixelFormat formats[] = {kGray8, kRgba8, {ColorMode::Rgb, SampleType::U16, true}, kRgbF32};
+    for (const PixelFormat& f : formats) {
+        Surface source(f), target(f);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<float> px(f.channel_count());
+        for (int i = 0; i < 4000; ++i) {
+            for (float& v : px) v = unit(rng);
+            source.set_pixel_f32(static_cast<std::int32_t>(rng() % 900) - 300, static_cast<std::int32_t>(rng() % 700) - 200, px);
+            for (float& v : px) v = unit(rng);
+            target.set_pixel_f32(static_cast<std::int32_t>(rng() % 900) - 300, static_cast<std::int32_t>(rng() % 700) - 200, px);
+        }
+        source.tiles.erase(TileKey{0, 0});  // reads as the source's default there
+        for (float& v : px) v = 0.5f;
+        source.default_pixel = Surface::filled(f, px).default_pixel;
+        const Rect r{-260, -3, 530, 300};  // whole tiles (-1..1, 0) inside, the rest partial
+        Surface want = target;
+        want.write_f32(r, source.read_f32(r));
+        const Surface original = target;
+        Surface got = target;
+        got.copy_rect_from(source, r);
+        EXPECT_EQ(target, original);
+        const Rect all{-300, -200, 600, 500};
+        EXPECT_EQ(got.read_f32(all), want.read_f32(all));
+        const auto whole = source.tiles.find(TileKey{1, 0});
+        ASSERT_NE(whole, source.tiles.end());
+        EXPECT_EQ(got.tiles.at(TileKey{1, 0}).get(), whole->second.get());
+    }
+    Surface gray(kGray8);
+    EXPECT_THROW(gray.copy_rect_from(Surface(kRgba8), Rect{0, 0, 1, 1}), Panic);
+}
+
 TEST(CopyOnWrite, CopiesShareTilesAndNeitherSeesTheOthersWrites) {
     Surface a(kGray8);
     set_gray(a, 1, 1, 0.5f);
