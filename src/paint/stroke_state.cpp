@@ -119,6 +119,21 @@ void StrokeState::smooth_point(const StrokePoint& p) {
     }
 }
 
+// The length of the segment from `prev` to `p`; a segment that moves turns
+// the placement's direction (and sets the initial one the first time).
+double StrokeState::follow_segment(Placement& pl, const StrokePoint& prev, const StrokePoint& p) {
+    const double dx = p.x - prev.x, dy = p.y - prev.y;
+    const double d = std::hypot(dx, dy);
+    if (d > 1e-9) {
+        pl.direction = static_cast<float>(std::atan2(-dy, dx));
+        if (!pl.initial_set) {
+            pl.initial_direction = pl.direction;
+            pl.initial_set = true;
+        }
+    }
+    return d;
+}
+
 Dab StrokeState::make_dab(const StrokePoint& p, const Placement& pl) {
     Dab d;
     d.x = p.x;
@@ -189,17 +204,9 @@ void StrokeState::place_dabs(StrokePoint p, std::vector<DabStamp>& main, std::ve
 
     emitted_.clear();
     const StrokePoint prev = *main_.previous;
-    const double dx = p.x - prev.x, dy = p.y - prev.y;
-    const double d = std::hypot(dx, dy);
-    const bool moved = d > 1e-9;
     // 3. Direction of the segment.
-    if (moved) {
-        main_.direction = static_cast<float>(std::atan2(-dy, dx));
-        if (!main_.initial_set) {
-            main_.initial_direction = main_.direction;
-            main_.initial_set = true;
-        }
-    }
+    const double d = follow_segment(main_, prev, p);
+    const bool moved = d > 1e-9;
     // 4. The pending first dab goes out with the second point, moved or not.
     if (main_.first_pending) {
         main_.first_pending = false;
@@ -267,16 +274,8 @@ void StrokeState::place_dual(const StrokePoint& p, std::vector<DabStamp>& dual) 
         return;
     }
     const StrokePoint prev = *pl.previous;
-    const double dx = p.x - prev.x, dy = p.y - prev.y;
-    const double d = std::hypot(dx, dy);
+    const double d = follow_segment(pl, prev, p);
     const bool moved = d > 1e-9;
-    if (moved) {
-        pl.direction = static_cast<float>(std::atan2(-dy, dx));
-        if (!pl.initial_set) {
-            pl.initial_direction = pl.direction;
-            pl.initial_set = true;
-        }
-    }
     auto emit = [&](const StrokePoint& at) {
         const Dab dab = make_dab(at, pl);
         ++pl.dab_counter;

@@ -65,6 +65,7 @@ private:
     double main_step(const Dab& dab) const;
     double dual_step() const;
     Dab make_dab(const StrokePoint& p, const Placement& pl);
+    static double follow_segment(Placement& pl, const StrokePoint& prev, const StrokePoint& p);
     void emit_main(const StrokePoint& p, std::vector<DabStamp>& main);
 
     std::shared_ptr<const BrushSettings> settings_;
