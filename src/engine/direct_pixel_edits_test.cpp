@@ -152,7 +152,9 @@ TEST(Clouds, DifferenceTwiceRestoresComponentsNotAboveThePattern) {
     const float n = cloud_noise(3, 4, 11, 20);  // foreground black, background white: the pattern is n
     const std::vector<float> after = px(e, 3, 4);
     for (int c = 0; c < 3; ++c) {
-        if (before[static_cast<std::size_t>(c)] <= n) EXPECT_NEAR(after[static_cast<std::size_t>(c)], before[static_cast<std::size_t>(c)], 1e-6f);
+        if (before[static_cast<std::size_t>(c)] <= n) {
+            EXPECT_NEAR(after[static_cast<std::size_t>(c)], before[static_cast<std::size_t>(c)], 1e-6f);
+        }
     }
     EXPECT_EQ(after[3], 1.0f);
 }
