@@ -10,18 +10,11 @@
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/layer_pixels.h"
+#include "engine/surfaces.h"
 
 namespace lf::engine {
 
 namespace {
-
-const raster::Surface* pixel_surface(const doc::Layer& layer) {
-    if (const auto* r = layer.content_as<doc::RasterContent>()) return &r->surface;
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::SmartContent>()) return s->cache ? &*s->cache : nullptr;
-    return nullptr;
-}
 
 std::uint64_t total_of(const Histogram& h) {
     std::uint64_t t = 0;
@@ -124,7 +117,7 @@ CommandResult run_auto_adjust(Engine& engine, std::string_view mode) {
     const doc::LayerId id = *state->active_layer;
     const doc::Document& current = state->doc();
     const doc::Layer* layer = current.layer(id);
-    const raster::Surface* source = layer ? pixel_surface(*layer) : nullptr;
+    const raster::Surface* source = layer ? layer_content_surface(*layer) : nullptr;
     if (!source) return std::unexpected(CommandError::failed("the active layer has no pixels"));
     const doc::Levels levels = auto_levels(mode, sample(*source, selection_area(current)));
 
@@ -136,11 +129,12 @@ CommandResult run_auto_adjust(Engine& engine, std::string_view mode) {
         return std::unexpected(CommandError::failed(
             fmt::format("Could not complete your request because the layer \"{}\" is locked", copy.layer_at(*path)->name)));
     }
-    const std::optional<raster::Surface> selection = copy.selection;
+    // Editing a layer leaves the document's selection where it is.
+    const raster::Surface* selection = copy.selection ? &*copy.selection : nullptr;
     const color::ColorMode doc_mode = copy.mode;
     copy.edit_layer_at(*path, [&](doc::Layer& l) {
         raster::Surface& s = l.content_as<doc::RasterContent>()->surface;
-        apply_adjustment_to_layer_pixels(s, doc::Adjustment(levels), selection ? &*selection : nullptr, doc_mode);
+        apply_adjustment_to_layer_pixels(s, doc::Adjustment(levels), selection, doc_mode);
         s.prune_default_tiles();
     });
     const std::string label = mode == "contrast" ? "Auto Contrast" : mode == "color" ? "Auto Color" : "Auto Tone";

@@ -7,28 +7,20 @@
 #include <fmt/format.h>
 
 #include "compose/composite.h"
+#include "core/saturate.h"
 #include "engine/clear_pixels.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/floating.h"
 #include "engine/json_util.h"
 #include "engine/session_commands.h"
+#include "engine/surfaces.h"
 
 namespace lf::engine {
 
 namespace {
 
 std::unexpected<std::string> refuse(std::string why) { return std::unexpected(std::move(why)); }
-
-// The pixel surface of a layer: a pixel layer's raster, the cached raster of
-// a type, shape or smart-object layer.
-const raster::Surface* pixel_surface(const doc::Layer& layer) {
-    if (const auto* r = layer.content_as<doc::RasterContent>()) return &r->surface;
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::SmartContent>()) return s->cache ? &*s->cache : nullptr;
-    return nullptr;
-}
 
 // Takes a new system-clipboard image into the engine before a paste.
 void import_system_clipboard(Engine& engine) {
@@ -43,12 +35,6 @@ bool clipboard_available(const Engine& engine) {
 doc::LayerId insert_pixel_layer(doc::Document& d, std::optional<doc::LayerId> above, raster::Surface surface) {
     doc::Layer layer = doc::Layer::create(d.unique_layer_name("Layer"), doc::RasterContent{std::move(surface)});
     return d.insert_layer(above, std::move(layer));
-}
-
-std::int32_t rounded_offset(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(std::round(v), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 CommandResult paste_clipboard(Engine& engine, const Json& params, bool in_place) {
@@ -69,8 +55,8 @@ CommandResult paste_clipboard(Engine& engine, const Json& params, bool in_place)
             cx = c[0].is_number() ? c[0].get<double>() : 0.0;
             cy = c[1].is_number() ? c[1].get<double>() : 0.0;
         }
-        dx = rounded_offset(cx - (static_cast<double>(b.x0) + b.x1) * 0.5);
-        dy = rounded_offset(cy - (static_cast<double>(b.y0) + b.y1) * 0.5);
+        dx = saturating_round<std::int32_t>(cx - (static_cast<double>(b.x0) + b.x1) * 0.5);
+        dy = saturating_round<std::int32_t>(cy - (static_cast<double>(b.y0) + b.y1) * 0.5);
     }
     raster::Surface surface = dx != 0 || dy != 0 ? offset_surface(image.surface, dx, dy) : image.surface;
     const color::PixelFormat format = layer_pixel_format(copy.mode, copy.depth);
@@ -100,7 +86,7 @@ CommandResult layer_via_copy_or_cut(Engine& engine, bool cut) {
         return Json{{"layer", id}};
     }
     const doc::Layer* layer = copy.layer(source);
-    const raster::Surface* pixels = layer ? pixel_surface(*layer) : nullptr;
+    const raster::Surface* pixels = layer ? layer_content_surface(*layer) : nullptr;
     if (!pixels) return std::unexpected(CommandError::failed("the active layer has no pixels"));
     auto [bounds, extracted] = extract_selected_pixels(*pixels, copy.selection, copy.canvas_rect());
     if (bounds.is_empty()) {
@@ -127,7 +113,7 @@ std::expected<void, std::string> needs_editable_pixel_layer(const Engine& engine
 std::expected<void, std::string> needs_layer_pixels(const Engine& engine) {
     auto layer = engine.active_layer();
     if (!layer) return refuse(layer.error());
-    if (!pixel_surface(**layer)) return refuse("the active layer has no pixels");
+    if (!layer_content_surface(**layer)) return refuse("the active layer has no pixels");
     return {};
 }
 
@@ -187,7 +173,7 @@ CommandResult copy_merged_or_layer(Engine& engine, bool merged) {
     } else {
         if (!state->active_layer) return std::unexpected(CommandError::failed("no active layer"));
         const doc::Layer* layer = d.layer(*state->active_layer);
-        source = layer ? pixel_surface(*layer) : nullptr;
+        source = layer ? layer_content_surface(*layer) : nullptr;
         if (!source) return std::unexpected(CommandError::failed("the active layer has no pixels"));
     }
     auto [bounds, surface] = extract_selected_pixels(*source, d.selection, d.canvas_rect());

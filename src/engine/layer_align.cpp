@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/saturate.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -49,12 +50,6 @@ std::optional<std::size_t> edge_index(std::string_view name) {
 std::int32_t clamp32(std::int64_t v) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-std::int32_t round_offset(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<std::int32_t>(std::clamp(std::round(v), static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 std::vector<Item> layers_with_bounds(const doc::Document& d, const std::vector<doc::LayerId>& ids) {
@@ -161,7 +156,8 @@ CommandResult run_distribute(Engine& engine, std::string_view kind) {
         const double k = static_cast<double>(doubled(items.back().rect, *edge));
         for (std::size_t i = 0; i < d; ++i) {
             const double e = static_cast<double>(doubled(items[i].rect, *edge));
-            offsets[i] = round_offset(((static_cast<double>(i) * (k - m)) / static_cast<double>(d - 1) + m - e) * 0.5);
+            const double target = (static_cast<double>(i) * (k - m)) / static_cast<double>(d - 1) + m;
+            offsets[i] = saturating_round<std::int32_t>((target - e) * 0.5);
         }
     } else {
         const auto lo = [&](const Item& it) { return std::int64_t{vertical ? it.rect.y0 : it.rect.x0}; };
@@ -178,7 +174,7 @@ CommandResult run_distribute(Engine& engine, std::string_view kind) {
         const double gap = (end - start - total) / static_cast<double>(d - 1);
         double p = start;
         for (std::size_t i = 0; i < d; ++i) {
-            offsets[i] = clamp32(std::int64_t{round_offset(p)} - lo(items[i]));
+            offsets[i] = clamp32(std::int64_t{saturating_round<std::int32_t>(p)} - lo(items[i]));
             p += static_cast<double>(hi(items[i]) - lo(items[i])) + gap;
         }
     }

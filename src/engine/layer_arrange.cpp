@@ -17,16 +17,6 @@ constexpr int kMaxArrangeMoves = 10000;
 
 CommandError cannot_move() { return CommandError::failed("layer can't move further"); }
 
-// A layer and, when it is a group, everything inside it.
-bool contains_layer(const doc::Layer& layer, doc::LayerId id, std::size_t level = 0) {
-    if (layer.id == id) return true;
-    if (level > doc::kMaxWalkLevel) return false;
-    for (const doc::Layer& child : layer.children()) {
-        if (contains_layer(child, id, level + 1)) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 CommandResult arrange_layers(Engine& engine, const Json& params, std::int32_t step) {
@@ -97,7 +87,7 @@ CommandResult run_layer_move_to(Engine& engine, const Json& params) {
     if (target == *moved) return Json(nullptr);
 
     doc::Document copy = d->doc();
-    if (const doc::Layer* m = copy.layer(*moved); m && m->is_group() && contains_layer(*m, target)) {
+    if (const doc::Layer* m = copy.layer(*moved); m && m->is_group() && subtree_contains(*m, target)) {
         return std::unexpected(CommandError::failed("can't move a group into itself"));
     }
     std::optional<doc::Layer> layer = copy.remove_layer(*moved);

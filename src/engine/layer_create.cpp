@@ -26,15 +26,6 @@ std::string name_param_or_unique(const Json& params, const doc::Document& docume
     return document.unique_layer_name(base);
 }
 
-bool layer_contains(const doc::Layer& layer, doc::LayerId id, std::size_t level = 0) {
-    if (layer.id == id) return true;
-    if (level > doc::kMaxWalkLevel) return false;
-    for (const doc::Layer& child : layer.children()) {
-        if (layer_contains(child, id, level + 1)) return true;
-    }
-    return false;
-}
-
 // A deep copy with fresh ids, named "<name> copy".
 doc::Layer copy_of(const doc::Layer& source) {
     doc::Layer copy = source;
@@ -108,7 +99,7 @@ CommandResult run_delete_layer(Engine& engine, const Json& params) {
     const std::optional<doc::Layer> removed = copy.remove_layer(*id);
     if (!removed) return std::unexpected(CommandError::no_such_layer(*id));
     std::optional<doc::LayerId> active = d->active_layer;
-    if (active && layer_contains(*removed, *active)) {
+    if (active && subtree_contains(*removed, *active)) {
         active = copy.layers.empty() ? std::nullopt : std::optional<doc::LayerId>(copy.layers.back().id);
     }
     commit_document_edit(engine, *d, std::move(copy), active, "Delete Layer");

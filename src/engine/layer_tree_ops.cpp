@@ -86,7 +86,18 @@ std::optional<geom::Rect> pixel_bounds_at(const doc::Layer& layer, std::size_t l
     return r;
 }
 
+bool subtree_contains_at(const doc::Layer& layer, doc::LayerId id, std::size_t level) {
+    if (layer.id == id) return true;
+    if (level > doc::kMaxWalkLevel) return false;
+    for (const doc::Layer& child : layer.children()) {
+        if (subtree_contains_at(child, id, level + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool subtree_contains(const doc::Layer& layer, doc::LayerId id) { return subtree_contains_at(layer, id, 0); }
 
 std::optional<geom::Rect> layer_pixel_bounds(const doc::Layer& layer) { return pixel_bounds_at(layer, 0); }
 

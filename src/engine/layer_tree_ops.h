@@ -28,6 +28,9 @@ std::vector<doc::LayerId> outermost_layer_ids(const doc::Document& document, std
 // restore it. Does nothing without an active document.
 void set_layer_selection(Engine& engine, const std::vector<doc::LayerId>& ids, std::optional<doc::LayerId> active);
 
+// True when `id` is the layer or, for a group, any layer inside it.
+bool subtree_contains(const doc::Layer& layer, doc::LayerId id);
+
 // Where the layer has pixels: a pixel layer's content bounds, the cached
 // raster's of a type, shape or smart-object layer, a group's children united;
 // none for adjustment and fill layers, for layers without a raster and for

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
+#include "engine/surfaces.h"
 
 namespace lf::engine {
 
@@ -144,21 +145,9 @@ bool edit_layer_pixels(doc::Document& document, doc::LayerId id, const std::func
     return document.edit_layer(id, [&](doc::Layer& l) { fn(l.content_as<doc::RasterContent>()->surface); });
 }
 
-namespace {
-
-const raster::Surface* source_surface(const doc::Layer& layer) {
-    if (const auto* r = layer.content_as<doc::RasterContent>()) return &r->surface;
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::SmartContent>()) return s->cache ? &*s->cache : nullptr;
-    return nullptr;
-}
-
-}  // namespace
-
 void restrict_edit_to_channel(const doc::Document& previous, doc::Document& edited, doc::LayerId layer, std::size_t k) {
     const doc::Layer* before_layer = previous.layer(layer);
-    const raster::Surface* before = before_layer ? source_surface(*before_layer) : nullptr;
+    const raster::Surface* before = before_layer ? layer_content_surface(*before_layer) : nullptr;
     if (!before) return;
     const doc::Layer* after_layer = edited.layer(layer);
     if (!after_layer || !after_layer->is_raster()) return;
