@@ -45,8 +45,8 @@ CommandResult apply_adjustment_command(Engine& engine, std::string label, const 
     DocState* state = engine.active();
     if (!state) return std::unexpected(CommandError::no_active_document());
     doc::Document copy = state->doc();
-    const std::optional<raster::Surface> selection = copy.selection;
-    const raster::Surface* sel = selection ? &*selection : nullptr;
+    // The edits below change a layer, a channel or the quick mask, never the selection.
+    const raster::Surface* sel = copy.selection ? &*copy.selection : nullptr;
 
     const CommandTarget target = parse_target_param(params);
     if (target_is_mask(params)) {

@@ -26,8 +26,8 @@ std::expected<void, CommandError> clear_selected_pixels(doc::Document& d, doc::L
     }
     const geom::Rect area = selection_area(d);
     const bool is_background = d.background_layer() == layer;
-    const std::optional<raster::Surface> selection = d.selection;
-    const raster::Surface* mask = selection ? &*selection : nullptr;
+    // Editing a layer leaves the document's selection where it is.
+    const raster::Surface* mask = d.selection ? &*d.selection : nullptr;
     d.edit_layer_at(*path, [&](doc::Layer& l) {
         raster::Surface& s = l.content_as<doc::RasterContent>()->surface;
         if (is_background) fill_rect_with_color(s, area, background, mask, true);

@@ -5,8 +5,6 @@
 #include <functional>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "color/convert.h"
 #include "engine/clear_pixels.h"
 #include "engine/commit.h"
@@ -14,6 +12,7 @@
 #include "engine/json_util.h"
 #include "engine/layer_param.h"
 #include "engine/layer_pixels.h"
+#include "engine/targets.h"
 
 namespace lf::engine {
 
@@ -31,18 +30,15 @@ CommandResult direct_pixel_edit(Engine& engine, std::string label, const Compute
     if (!state) return std::unexpected(CommandError::no_active_document());
     doc::Document copy = state->doc();
     const geom::Rect area = selection_area(copy);
-    const auto path = copy.layer_path(*id);
-    if (!path) return std::unexpected(CommandError::no_such_layer(*id));
-    const doc::Layer& layer = *copy.layer_at(*path);
-    const doc::Locks locks = copy.inherited_locks(*path);
-    if (locks.pixels || locks.all) {
-        return std::unexpected(CommandError::failed(
-            fmt::format("Could not complete your request because the layer \"{}\" is locked", layer.name)));
+    // An existing, unlocked pixel layer (its pixels, not its mask).
+    if (auto target = resolve_layer_target(copy, *id, Json::object()); !target) {
+        return std::unexpected(std::move(target.error()));
     }
-    if (!layer.is_raster()) return std::unexpected(CommandError::failed("not a pixel layer"));
+    const auto path = copy.layer_path(*id);
     if (!area.is_empty()) {
-        const std::optional<raster::Surface> selection = copy.selection;
-        const bool keep_alpha = locks.transparency;
+        // Editing a layer leaves the document's selection where it is.
+        const raster::Surface* selection = copy.selection ? &*copy.selection : nullptr;
+        const bool keep_alpha = copy.inherited_locks(*path).transparency;
         copy.edit_layer_at(*path, [&](doc::Layer& l) {
             raster::Surface& s = l.content_as<doc::RasterContent>()->surface;
             std::vector<float> samples = s.read_f32(area);
