@@ -50,17 +50,18 @@ raster::Surface copy_surface_rect(const raster::Surface& s, const geom::Rect& re
     return out;
 }
 
-// Shapes drawn again over the document's canvas.
-void rerender_shapes(doc::LayerList& list, const doc::Document& context, std::size_t level = 0) {
+// Shapes drawn again, in `format`, over the canvas rectangle.
+void rerender_shapes(doc::LayerList& list, const color::PixelFormat& format, const geom::Rect& canvas,
+                     std::size_t level = 0) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].is_group() && level < doc::kMaxWalkLevel) {
-            list.edit(i, [&](doc::Layer& g) { g.edit_children([&](doc::LayerList& c) { rerender_shapes(c, context, level + 1); }); });
+            list.edit(i, [&](doc::Layer& g) {
+                g.edit_children([&](doc::LayerList& c) { rerender_shapes(c, format, canvas, level + 1); });
+            });
         } else if (list[i].content_as<doc::ShapeContent>()) {
             list.edit(i, [&](doc::Layer& l) {
                 auto* s = l.content_as<doc::ShapeContent>();
-                s->cache = vector::rasterize_path_to_surface(s->path, s->fill, s->stroke,
-                                                             layer_pixel_format(context.mode, context.depth),
-                                                             context.canvas_rect());
+                s->cache = vector::rasterize_path_to_surface(s->path, s->fill, s->stroke, format, canvas);
             });
         }
     }
@@ -93,8 +94,7 @@ void crop_to_rect(doc::Document& d, const geom::Rect& rect, bool delete_cropped)
     offset_document_content(d, -rect.x0, -rect.y0);
     d.size.width = rect.x1 > rect.x0 ? static_cast<std::int32_t>(std::int64_t{rect.x1} - rect.x0) : 0;
     d.size.height = rect.y1 > rect.y0 ? static_cast<std::int32_t>(std::int64_t{rect.y1} - rect.y0) : 0;
-    const doc::Document context = d;
-    rerender_shapes(d.layers, context);
+    rerender_shapes(d.layers, layer_pixel_format(d.mode, d.depth), d.canvas_rect());
 }
 
 CommandResult run_crop(Engine& engine, const Json& params) {

@@ -8,6 +8,7 @@
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/layer_moves.h"
+#include "engine/session_commands.h"
 
 namespace lf::engine {
 
@@ -35,7 +36,8 @@ const doc::LayerComp* find_comp(const doc::Document& d, std::uint32_t id) {
 }  // namespace
 
 void apply_layer_comp_states(doc::Document& d, const doc::LayerComp& comp, bool force) {
-    const doc::Document context = d;
+    const color::PixelFormat format = layer_pixel_format(d.mode, d.depth);
+    const geom::Rect canvas = d.canvas_rect();
     std::vector<doc::LayerId> ids;
     d.walk([&](const doc::LayerEntry& e) {
         ids.push_back(e.layer->id);
@@ -55,7 +57,7 @@ void apply_layer_comp_states(doc::Document& d, const doc::LayerComp& comp, bool 
                     constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
                     if ((dx != 0 || dy != 0) && dx >= lo && dx <= hi && dy >= lo && dy <= hi) {
                         translate_layer_by(l, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
-                        translate_layer_vectors(context, l, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
+                        translate_layer_vectors(format, canvas, l, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy));
                     }
                 }
             }

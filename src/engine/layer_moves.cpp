@@ -47,19 +47,19 @@ void translate_raster(doc::Layer& l, std::int32_t dx, std::int32_t dy, std::size
     }
 }
 
-void translate_vectors(const doc::Document& context, doc::Layer& l, std::int32_t dx, std::int32_t dy, std::size_t level) {
+void translate_vectors(const color::PixelFormat& format, const geom::Rect& canvas, doc::Layer& l, std::int32_t dx,
+                       std::int32_t dy, std::size_t level) {
     const geom::Affine t = geom::Affine::translate(dx, dy);
     if (l.vector_mask && l.vector_mask->linked) l.vector_mask->path = l.vector_mask->path.transformed(t);
     if (auto* g = l.content_as<doc::GroupContent>()) {
         if (level < doc::kMaxWalkLevel) {
             for (std::size_t i = 0; i < g->children.size(); ++i) {
-                g->children.edit(i, [&](doc::Layer& c) { translate_vectors(context, c, dx, dy, level + 1); });
+                g->children.edit(i, [&](doc::Layer& c) { translate_vectors(format, canvas, c, dx, dy, level + 1); });
             }
         }
     } else if (auto* s = l.content_as<doc::ShapeContent>()) {
         s->path = s->path.transformed(t);
-        s->cache = vector::rasterize_path_to_surface(s->path, s->fill, s->stroke,
-                                                     layer_pixel_format(context.mode, context.depth), context.canvas_rect());
+        s->cache = vector::rasterize_path_to_surface(s->path, s->fill, s->stroke, format, canvas);
     }
 }
 
@@ -67,12 +67,14 @@ void translate_vectors(const doc::Document& context, doc::Layer& l, std::int32_t
 
 void translate_layer_by(doc::Layer& layer, std::int32_t dx, std::int32_t dy) { translate_raster(layer, dx, dy, 0); }
 
-void translate_layer_vectors(const doc::Document& context, doc::Layer& layer, std::int32_t dx, std::int32_t dy) {
-    translate_vectors(context, layer, dx, dy, 0);
+void translate_layer_vectors(const color::PixelFormat& format, const geom::Rect& canvas, doc::Layer& layer,
+                             std::int32_t dx, std::int32_t dy) {
+    translate_vectors(format, canvas, layer, dx, dy, 0);
 }
 
 std::expected<void, CommandError> apply_layer_moves(doc::Document& document, const std::vector<LayerMove>& moves) {
-    const doc::Document context = document;
+    const color::PixelFormat format = layer_pixel_format(document.mode, document.depth);
+    const geom::Rect canvas = document.canvas_rect();
     for (const LayerMove& m : moves) {
         if (m.dx == 0 && m.dy == 0) continue;
         const auto path = document.layer_path(m.layer);
@@ -86,7 +88,7 @@ std::expected<void, CommandError> apply_layer_moves(doc::Document& document, con
         if (!path) return std::unexpected(CommandError::no_such_layer(m.layer));
         document.edit_layer_at(*path, [&](doc::Layer& l) {
             translate_layer_by(l, m.dx, m.dy);
-            translate_layer_vectors(context, l, m.dx, m.dy);
+            translate_layer_vectors(format, canvas, l, m.dx, m.dy);
         });
     }
     return {};

@@ -22,8 +22,9 @@ struct LayerMove {
 // The raster side of a move; artboard edges saturate at the 32-bit limits.
 void translate_layer_by(doc::Layer& layer, std::int32_t dx, std::int32_t dy);
 // The vector side: a linked vector mask, shape paths (the shape drawn again
-// over the canvas of `context` in its working pixel format), group children.
-void translate_layer_vectors(const doc::Document& context, doc::Layer& layer, std::int32_t dx, std::int32_t dy);
+// in `format` over `canvas`: the document's working format and canvas), group children.
+void translate_layer_vectors(const color::PixelFormat& format, const geom::Rect& canvas, doc::Layer& layer,
+                             std::int32_t dx, std::int32_t dy);
 
 // Applies the moves in order inside `document` (a copy being edited); (0, 0)
 // moves are skipped. A layer whose locks, or those of a group above it, have
