@@ -231,19 +231,6 @@ TEST(Flatten, WorkingFormatFollowsTheDocumentMode) {
     }
 }
 
-}  // namespace
-}  // namespace lf::engine
-
-namespace lf::engine {
-namespace {
-
-using testing::error_of;
-using testing::filled_layer;
-using testing::id_of;
-using testing::layer_named;
-using testing::run;
-using testing::top_names;
-
 TEST(MergeVisible, MergesTheVisibleTopLevelLayersInPlaceOfTheBottomOne) {
     struct Case {
         std::vector<bool> visible;  // of L0, L1, L2 (bottom first)
