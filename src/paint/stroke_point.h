@@ -21,17 +21,9 @@ struct StrokePoint {
     bool operator==(const StrokePoint&) const = default;
 };
 
-// A position chosen by dab placement; pen values are interpolated along the
-// segment it lies on.
-struct Dab {
-    double x = 0;
-    double y = 0;
-    double time = 0;
-    float pressure = 1;
-    float tilt_x = 0;
-    float tilt_y = 0;
-    float rotation = 0;
-    float wheel = 1;
+// A position chosen by dab placement: the pen values interpolated along the
+// segment it lies on, plus where the dab stands in the stroke.
+struct Dab : StrokePoint {
     // Counts the stroke's dabs from 0.
     std::uint64_t index = 0;
     // Radians, atan2(-dy, dx): 0 points right, positive angles turn up.

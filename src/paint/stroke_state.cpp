@@ -135,15 +135,7 @@ double StrokeState::follow_segment(Placement& pl, const StrokePoint& prev, const
 }
 
 Dab StrokeState::make_dab(const StrokePoint& p, const Placement& pl) {
-    Dab d;
-    d.x = p.x;
-    d.y = p.y;
-    d.time = p.time;
-    d.pressure = p.pressure;
-    d.tilt_x = p.tilt_x;
-    d.tilt_y = p.tilt_y;
-    d.rotation = p.rotation;
-    d.wheel = p.wheel;
+    Dab d{p};
     d.index = pl.dab_counter;
     d.direction = pl.direction;
     d.initial_direction = pl.initial_set ? pl.initial_direction : pl.direction;
