@@ -11,6 +11,7 @@
 #include "engine/layer_param.h"
 #include "engine/params.h"
 #include "paint/brush_settings_json.h"
+#include "paint/stamp_generator.h"
 
 namespace lf::engine {
 
@@ -151,10 +152,7 @@ std::uint64_t stroke_seed_from_points(const Json& params) {
         h ^= c;
         h *= 0x100000001b3ull;
     }
-    std::uint64_t z = h + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
+    return paint::splitmix64(h);
 }
 
 const BrushPreset* find_brush_preset(const std::vector<BrushPreset>& presets, std::string_view name) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/saturate.h"
+#include "paint/stamp_generator.h"
 
 namespace lf::paint {
 
@@ -41,10 +42,7 @@ float fractal(float u, float v, std::int32_t base, std::uint64_t e) {
 float hash01(std::uint64_t seed, std::uint32_t x, std::uint32_t y) {
     std::uint64_t v = seed * kHashSeedMul;
     v ^= (static_cast<std::uint64_t>(x) << 32) | y;
-    v += 0x9E3779B97F4A7C15ull;
-    v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ull;
-    v = (v ^ (v >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<float>(v >> 40) * 0x1p-24f;
+    return static_cast<float>(splitmix64(v) >> 40) * 0x1p-24f;
 }
 
 float value_noise(float x, float y, std::int32_t period, std::uint64_t seed) {
