@@ -94,11 +94,10 @@ BrushStroke BrushStroke::finished_copy() const {
     return copy;
 }
 
-geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::Surface& base,
-                                       raster::Surface& target, const raster::Surface* mask, bool lock_alpha) const& {
-    CoverageLayer main = main_;
+geom::Rect BrushStroke::composite_union(CoverageLayer& main, std::optional<CoverageLayer>& dual,
+                                        const BrushStroke& other, const raster::Surface& base,
+                                        raster::Surface& target, const raster::Surface* mask, bool lock_alpha) const {
     main.merge_max(other.main_);
-    std::optional<CoverageLayer> dual = dual_;
     if (dual && other.dual_) dual->merge_max(*other.dual_);
     CompositeSource src = source();
     src.main = &main;
@@ -109,13 +108,15 @@ geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::S
 }
 
 geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::Surface& base,
+                                       raster::Surface& target, const raster::Surface* mask, bool lock_alpha) const& {
+    CoverageLayer main = main_;
+    std::optional<CoverageLayer> dual = dual_;
+    return composite_union(main, dual, other, base, target, mask, lock_alpha);
+}
+
+geom::Rect BrushStroke::composite_with(const BrushStroke& other, const raster::Surface& base,
                                        raster::Surface& target, const raster::Surface* mask, bool lock_alpha) && {
-    main_.merge_max(other.main_);
-    if (dual_ && other.dual_) dual_->merge_max(*other.dual_);
-    CompositeSource src = source();
-    RenderScratch scratch;
-    composite_coverage(src, main_.sorted_keys(), base, target, mask, lock_alpha, scratch);
-    return main_.bounds();
+    return composite_union(main_, dual_, other, base, target, mask, lock_alpha);
 }
 
 std::pair<geom::Rect, std::vector<float>> BrushStroke::coverage_mask() const { return coverage_strength(source()); }

@@ -95,6 +95,11 @@ private:
     BrushStroke(StrokeState state, BrushTip tip, CoverageLayer main, std::optional<CoverageLayer> dual,
                 bool color_dynamics, std::optional<color::PixelFormat> target);
     CompositeSource source() const;
+    // Merges `other`'s coverage into `main` and `dual` (this stroke's own or
+    // copies of them) and composites the result over every tile.
+    geom::Rect composite_union(CoverageLayer& main, std::optional<CoverageLayer>& dual, const BrushStroke& other,
+                               const raster::Surface& base, raster::Surface& target, const raster::Surface* mask,
+                               bool lock_alpha) const;
 
     StrokeState state_;
     BrushTip tip_;
