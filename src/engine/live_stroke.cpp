@@ -104,12 +104,14 @@ void restore_from(const raster::Surface& before, raster::Surface& target, const 
 }
 
 // While one colour channel is targeted the command changes only that
-// channel: every other channel of `r` comes back from `before`.
-void keep_only_channel(const raster::Surface& before, raster::Surface& target, const geom::Rect& r, std::size_t k) {
+// channel: every other channel of `r` comes back from `before`. `kept` and
+// `painted` are scratch buffers reused from frame to frame.
+void keep_only_channel(const raster::Surface& before, raster::Surface& target, const geom::Rect& r, std::size_t k,
+                       std::vector<float>& kept, std::vector<float>& painted) {
     if (r.is_empty()) return;
     const std::size_t channels = target.channel_count();
-    std::vector<float> kept = before.read_f32(r);
-    const std::vector<float> painted = target.read_f32(r);
+    before.read_f32_into(r, kept);
+    target.read_f32_into(r, painted);
     for (std::size_t i = k; i < kept.size(); i += channels) kept[i] = painted[i];
     target.write_f32(r, kept);
 }
@@ -166,7 +168,7 @@ std::expected<geom::Rect, CommandError> LiveStroke::feed(std::span<const StrokeP
                 last_tail_ = t;
             }
             answer = r.unite(s).unite(t);
-            if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);
+            if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_, kept_, painted_);
             return;
         }
         paint::BrushStroke main = stroke_->finished_copy();
@@ -176,7 +178,7 @@ std::expected<geom::Rect, CommandError> LiveStroke::feed(std::span<const StrokeP
         const geom::Rect f = std::move(main).composite_with(mirror, before_, target, mask, lock);
         last_tail_ = d;
         answer = d.unite(f);
-        if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_);
+        if (edit_channel_) keep_only_channel(before_, target, answer, *edit_channel_, kept_, painted_);
     });
     if (!painted) return std::unexpected(painted.error());
     return answer;

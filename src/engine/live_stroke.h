@@ -107,6 +107,9 @@ private:
     bool transparency_locked_ = false;
     // The one colour channel the command's edit is restricted to.
     std::optional<std::size_t> edit_channel_;
+    // Scratch of the one-channel restriction, kept between feeds.
+    std::vector<float> kept_;
+    std::vector<float> painted_;
 };
 
 // Starts a live stroke for `paint.stroke` or `paint.pencil` with the params

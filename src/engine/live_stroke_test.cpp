@@ -60,6 +60,13 @@ doc::Layer blank_layer(std::string name) {
     return doc::Layer::create(std::move(name), doc::RasterContent{raster::Surface(color::kRgba8)});
 }
 
+// A blank layer with `rect` filled with `colour`.
+doc::Layer filled_layer(std::string name, const geom::Rect& rect, const std::array<float, 4>& colour) {
+    doc::Layer layer = blank_layer(std::move(name));
+    layer.content_as<doc::RasterContent>()->surface.fill_rect(rect, colour);
+    return layer;
+}
+
 // An engine with one 64 x 64 document whose active layer is `layer`.
 doc::LayerId open_with(Engine& e, doc::Layer layer) {
     const doc::LayerId id = layer.id;
@@ -225,13 +232,7 @@ TEST(LiveStroke, MirrorStrokePaintsBothSidesOfTheSymmetryPath) {
 
 TEST(LiveStroke, TransparencyLockAndSelectionLimitThePaint) {
     // A layer with locked transparency: opaque grey in x 10..20 only.
-    auto locked = blank_layer("locked");
-    {
-        auto& s = locked.content_as<doc::RasterContent>()->surface;
-        const std::array<float, 4> grey{0.5f, 0.5f, 0.5f, 1};
-        for (int y = 0; y < 64; ++y)
-            for (int x = 10; x < 20; ++x) s.set_pixel_f32(x, y, grey);
-    }
+    auto locked = filled_layer("locked", {10, 0, 20, 64}, {0.5f, 0.5f, 0.5f, 1});
     locked.locks.transparency = true;
     Engine e;
     e.tools.background = {0, 0, 1, 1};
@@ -271,11 +272,7 @@ TEST(LiveStroke, TransparencyLockAndSelectionLimitThePaint) {
 TEST(LiveStroke, ChannelTargetsAsTheCommandPaintsThem) {
     Engine e;
     e.tools.background = {1, 1, 1, 1};
-    auto black = blank_layer("paint");
-    const std::array<float, 4> opaque_black{0, 0, 0, 1};
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) black.content_as<doc::RasterContent>()->surface.set_pixel_f32(x, y, opaque_black);
-    const doc::LayerId id = open_with(e, black);
+    const doc::LayerId id = open_with(e, filled_layer("paint", {0, 0, 64, 64}, {0, 0, 0, 1}));
     doc::Document d = e.active()->doc();
     doc::Channel alpha;
     alpha.name = "Alpha 1";
@@ -315,11 +312,7 @@ TEST(LiveStroke, ChannelTargetsAsTheCommandPaintsThem) {
 TEST(LiveStroke, PencilAutoEraseStartsOnTheBrushColour) {
     Engine e;
     e.tools.background = {1, 1, 1, 1};
-    auto red = blank_layer("red");
-    const std::array<float, 4> opaque_red{1, 0, 0, 1};
-    for (int y = 10; y < 30; ++y)
-        for (int x = 0; x < 64; ++x) red.content_as<doc::RasterContent>()->surface.set_pixel_f32(x, y, opaque_red);
-    const doc::LayerId id = open_with(e, red);
+    const doc::LayerId id = open_with(e, filled_layer("red", {0, 10, 64, 30}, {1, 0, 0, 1}));
     const Json on_red = points_json(line(10, 40, 20, 6));
     const Json on_clear = points_json(line(10, 40, 50, 6));
     struct Case {
