@@ -17,11 +17,15 @@ namespace lf::engine {
 namespace {
 
 // fn on every raster of a layer and its descendants: pixels, fill cache, the
-// cached rasters of type, shape and smart-object layers, and the masks when asked.
+// cached rasters of type, shape and smart-object layers, video frames, and the
+// masks when asked.
 template <class F>
 void each_raster(doc::Layer& l, bool masks, const F& fn, std::size_t level = 0) {
     if (masks && l.mask) fn(l.mask->surface);
     if (l.fill_cache) fn(l.fill_cache->surface);
+    if (l.video) {
+        for (raster::Surface& frame : l.video->frames) fn(frame);
+    }
     if (auto* r = l.content_as<doc::RasterContent>()) fn(r->surface);
     else if (auto* t = l.content_as<doc::TextContent>(); t && t->cache) fn(*t->cache);
     else if (auto* s = l.content_as<doc::ShapeContent>(); s && s->cache) fn(*s->cache);

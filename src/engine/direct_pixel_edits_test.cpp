@@ -169,6 +169,19 @@ TEST(CropAndRevealAll, CanvasMovesContentAndGuides) {
     EXPECT_EQ(e.active()->doc().size.width, 500);
     EXPECT_EQ(px(e, 60, 10)[0], 1.0f);
     EXPECT_EQ(e.active()->doc().guides.vertical, std::vector<float>{110});
+
+    // A video layer's frames move and are cut with the rest of its pixels.
+    Engine v;
+    open_layer(v, color::kRgba8, {10, 10, 12, 12}, {1, 0, 0, 1}, 400, 300);
+    edit(v, [](doc::Document& d) {
+        doc::VideoData video;
+        video.frames.emplace_back(color::kRgba8);
+        video.frames[0].fill_rect({30, 20, 40, 30}, std::array<float, 4>{0, 0, 1, 1});
+        video.frames[0].fill_rect({200, 200, 210, 210}, std::array<float, 4>{0, 1, 0, 1});
+        d.layers.edit(0, [&](doc::Layer& l) { l.video = std::move(video); });
+    });
+    run(v, "image.crop", {{"x", 10}, {"y", 10}, {"width", 100}, {"height", 50}});
+    EXPECT_EQ(v.active()->doc().layers[0].video->frames[0].content_bounds(), (geom::Rect{20, 10, 30, 20}));
     EXPECT_EQ(error_of(e, "image.crop", {{"x", 1}, {"y", 1}}), "nothing to crop: pass x/y/width/height or make a selection");
     EXPECT_EQ(error_of(e, "image.crop", {{"x", 1}, {"y", 1}, {"width", 0}, {"height", 4}}),
               "nothing to crop: pass x/y/width/height or make a selection");
