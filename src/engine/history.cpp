@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "engine/surfaces.h"
 
 namespace lf::engine {
 
@@ -59,23 +60,6 @@ void History::trim_to_limit() {
 }
 
 namespace {
-
-// Calls fn for every surface of the layer itself (not of its children).
-template <class Fn>
-void for_each_own_surface(const doc::Layer& layer, Fn&& fn) {
-    if (const auto* r = layer.content_as<doc::RasterContent>()) fn(r->surface);
-    if (const auto* t = layer.content_as<doc::TextContent>(); t && t->cache) fn(*t->cache);
-    if (const auto* sh = layer.content_as<doc::ShapeContent>(); sh && sh->cache) fn(*sh->cache);
-    if (const auto* sm = layer.content_as<doc::SmartContent>()) {
-        if (sm->cache) fn(*sm->cache);
-        if (sm->filter_mask) fn(sm->filter_mask->surface);
-    }
-    if (layer.mask) fn(layer.mask->surface);
-    if (layer.fill_cache) fn(layer.fill_cache->surface);
-    if (layer.video) {
-        for (const auto& f : layer.video->frames) fn(f);
-    }
-}
 
 // Calls fn for every surface of the list's layers, skipping a layer node that
 // the next newer state (`newer`) holds at the same place, with all it holds.

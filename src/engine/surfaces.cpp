@@ -12,9 +12,7 @@ const raster::Surface* layer_content_surface(const doc::Layer& layer) {
     return nullptr;
 }
 
-namespace {
-
-void visit_own_surfaces(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn) {
+void for_each_own_surface(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn) {
     if (const auto* s = layer_content_surface(layer)) fn(*s);
     if (const auto* s = layer.content_as<doc::SmartContent>(); s && s->filter_mask) fn(s->filter_mask->surface);
     if (layer.mask) fn(layer.mask->surface);
@@ -24,15 +22,13 @@ void visit_own_surfaces(const doc::Layer& layer, const std::function<void(const 
     }
 }
 
-}  // namespace
-
 void for_each_layer_surface(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn) {
     // Iterative walk: trees may be deep.
     std::vector<const doc::Layer*> stack{&layer};
     while (!stack.empty()) {
         const doc::Layer* l = stack.back();
         stack.pop_back();
-        visit_own_surfaces(*l, fn);
+        for_each_own_surface(*l, fn);
         for (const auto& child : l->children()) stack.push_back(&child);
     }
 }

@@ -12,6 +12,9 @@ namespace lf::engine {
 // raster of a type, shape or smart-object layer; null otherwise.
 const raster::Surface* layer_content_surface(const doc::Layer& layer);
 
+// Calls fn for every surface the layer itself holds (content, caches, masks,
+// video frames), not those of its children.
+void for_each_own_surface(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn);
 // Calls fn for every surface of the layer (content, caches, masks, video
 // frames), children of groups included.
 void for_each_layer_surface(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn);
