@@ -2,9 +2,11 @@
 #
 #   lf_library(color DEPS core geom LIBS TBB::tbb)
 #
-# builds every *.cpp of the folder except *_test.cpp into the static library
-# lf_<name> (alias lf::<name>), with src/ as its include root. When the folder
-# holds *_test.cpp files they become the test program <name>_tests, linked to
+# builds every *.cpp of the folder and of its sub-folders except *_test.cpp
+# into the static library lf_<name> (alias lf::<name>), with src/ as its
+# include root. A sub-folder that holds its own CMakeLists.txt is a library of
+# its own and is left out. The *_test.cpp files of the folder and its
+# sub-folders become the test program <name>_tests, linked to
 # the library, GoogleTest and TEST_LIBS, and registered with CTest.
 # Dependencies between libraries may name libraries that are added later: they
 # are resolved at the end of configuration.
@@ -13,8 +15,15 @@ set(LF_ALL_LIBRARIES "" CACHE INTERNAL "")
 
 function(lf_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Sub-folders with a CMakeLists.txt of their own are other libraries.
+  file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested_lists)
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
+  set(tests ${sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   if(tests)
     list(REMOVE_ITEM sources ${tests})
   endif()
