@@ -1,1 +1,1 @@
-lf_benchmark(paint_bench.cpp DEPS algo)
+lf_benchmark(paint_bench.cpp DEPS ops)

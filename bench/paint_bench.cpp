@@ -4,13 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "algo/gradient_fill.h"
+#include "ops/gradient_fill.h"
 #include "core/parallel.h"
 
 namespace {
 
-using lf::algo::GradientParams;
-using lf::algo::GradientStyle;
+using lf::ops::GradientParams;
+using lf::ops::GradientStyle;
+using lf::ops::rgba_stop;
 using lf::geom::Rect;
 using lf::raster::Surface;
 
@@ -20,7 +21,7 @@ GradientParams params(const Surface& layer) {
     return GradientParams{
         .layer = layer,
         .gradient = {.style = GradientStyle::Linear, .start = {100, 200}, .end = {8000, 7000}, .dither = true,
-                     .stops = {{0, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}}};
+                     .stops = {rgba_stop(0, 1, 0, 0, 1), rgba_stop(0.5f, 0, 1, 0, 0.5f), rgba_stop(1, 0, 0, 1, 1)}}};
 }
 
 // Argument: worker count (0 = the pool's default).
@@ -30,7 +31,7 @@ void BM_GradientPass(benchmark::State& state) {
     const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : lf::core::default_thread_count();
     for (auto _ : state) {
         lf::core::with_thread_count(threads, [&] {
-            auto patches = lf::algo::fill_gradient(kArea, p);
+            auto patches = lf::ops::fill_gradient(kArea, p);
             benchmark::DoNotOptimize(patches.data());
         });
     }
@@ -41,8 +42,8 @@ void BM_GradientPass(benchmark::State& state) {
 void BM_GradientPassAndWriteBack(benchmark::State& state) {
     for (auto _ : state) {
         Surface layer(lf::color::kRgba8);
-        auto patches = lf::algo::fill_gradient(kArea, params(layer));
-        lf::algo::write_patches(layer, patches);
+        auto patches = lf::ops::fill_gradient(kArea, params(layer));
+        lf::ops::write_patches(layer, patches);
         benchmark::DoNotOptimize(layer.tiles.size());
     }
     state.SetItemsProcessed(state.iterations() * kArea.area());

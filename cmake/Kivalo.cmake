@@ -1,6 +1,6 @@
 # Helpers that make a new library, test or benchmark one line.
 #
-#   lf_library(color DEPS core geom LIBS TBB::tbb)
+#   lf_library(color DEPS core PRIVATE_DEPS cms LIBS TBB::tbb PRIVATE_LIBS ...)
 #
 # builds every *.cpp of the folder and of its sub-folders except *_test.cpp
 # into the static library lf_<name> (alias lf::<name>), with src/ as its
@@ -10,11 +10,18 @@
 # the library, GoogleTest and TEST_LIBS, and registered with CTest.
 # Dependencies between libraries may name libraries that are added later: they
 # are resolved at the end of configuration.
+#
+# DEPS and LIBS are what the library's public headers use: they are linked
+# PUBLIC and reach whoever links the library. PRIVATE_DEPS and PRIVATE_LIBS are
+# used by its sources only and are linked PRIVATE. Every library has src/ as its
+# include root, so the compiler cannot tell a header a library may see from one
+# it may not: scripts/check_includes.py (the CTest test `include_rules`) checks
+# every library's includes against these declarations.
 
 set(LF_ALL_LIBRARIES "" CACHE INTERNAL "")
 
 function(lf_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Sub-folders with a CMakeLists.txt of their own are other libraries.
   file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -31,14 +38,15 @@ function(lf_library name)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
   endif()
   add_library(lf::${name} ALIAS ${target})
   set_property(TARGET ${target} PROPERTY LF_DEPS "${ARG_DEPS}")
+  set_property(TARGET ${target} PROPERTY LF_PRIVATE_DEPS "${ARG_PRIVATE_DEPS}")
   set(LF_ALL_LIBRARIES "${LF_ALL_LIBRARIES};${name}" CACHE INTERNAL "")
 
   if(LF_BUILD_TESTS AND tests)
@@ -56,22 +64,29 @@ function(lf_finish_libraries)
       continue()
     endif()
     set(target lf_${name})
-    get_target_property(deps ${target} LF_DEPS)
     get_target_property(type ${target} TYPE)
-    set(dep_targets "")
-    foreach(dep IN LISTS deps)
-      if(NOT TARGET lf_${dep})
-        message(FATAL_ERROR "library ${name} depends on unknown library ${dep}")
+    foreach(scope PUBLIC PRIVATE)
+      if(scope STREQUAL "PUBLIC")
+        get_target_property(deps ${target} LF_DEPS)
+      else()
+        get_target_property(deps ${target} LF_PRIVATE_DEPS)
       endif()
-      list(APPEND dep_targets lf_${dep})
-    endforeach()
-    if(dep_targets)
+      set(dep_targets "")
+      foreach(dep IN LISTS deps)
+        if(NOT TARGET lf_${dep})
+          message(FATAL_ERROR "library ${name} depends on unknown library ${dep}")
+        endif()
+        list(APPEND dep_targets lf_${dep})
+      endforeach()
+      if(NOT dep_targets)
+        continue()
+      endif()
       if(type STREQUAL "INTERFACE_LIBRARY")
         target_link_libraries(${target} INTERFACE ${dep_targets})
       else()
-        target_link_libraries(${target} PUBLIC ${dep_targets})
+        target_link_libraries(${target} ${scope} ${dep_targets})
       endif()
-    endif()
+    endforeach()
   endforeach()
 endfunction()
 

@@ -385,19 +385,19 @@ void ColorTransform::apply_in_place(std::span<float> data, std::size_t stride) c
     });
 }
 
-void ColorTransform::apply_collect(color::SampleType sample, std::vector<RowPair> rows, std::size_t ss,
+void ColorTransform::apply_collect(core::SampleType sample, std::vector<RowPair> rows, std::size_t ss,
                                    std::size_t ds, bool copy_extra) const {
     check_strides(in_, out_, ss, ds);
     const std::size_t extra = copy_extra ? extra_samples(ss, ds) : 0;
     core::parallel_for(rows.size(), [&](std::size_t r) {
         const RowPair& row = rows[r];
         switch (sample) {
-            case color::SampleType::U8: {
+            case core::SampleType::U8: {
                 const std::size_t a = row.src.size() / ss, b = row.dst.size() / ds;
                 run_u8(row.src.data(), ss, row.dst.data(), ds, a < b ? a : b, extra);
                 return;
             }
-            case color::SampleType::U16: {
+            case core::SampleType::U16: {
                 std::vector<std::uint16_t> s(row.src.size() / 2), d(row.dst.size() / 2);
                 std::memcpy(s.data(), row.src.data(), s.size() * 2);
                 std::memcpy(d.data(), row.dst.data(), d.size() * 2);
@@ -413,7 +413,7 @@ void ColorTransform::apply_collect(color::SampleType sample, std::vector<RowPair
                 std::memcpy(row.dst.data(), d.data(), d.size() * 2);
                 return;
             }
-            case color::SampleType::F32: {
+            case core::SampleType::F32: {
                 std::vector<float> s(row.src.size() / 4), d(row.dst.size() / 4);
                 std::memcpy(s.data(), row.src.data(), s.size() * 4);
                 std::memcpy(d.data(), row.dst.data(), d.size() * 4);

@@ -38,7 +38,7 @@
 #include "cms/pipeline.h"
 #include "cms/profile.h"
 #include "cms/shaper.h"
-#include "color/pixel_format.h"
+#include "core/sample_type.h"
 
 namespace lf::cms {
 
@@ -147,7 +147,7 @@ public:
                      std::size_t dst_stride, bool copy_extra) const;
     // Every row pair, each read and written in `sample` (little-endian for
     // U16/F32, no alignment needed); rows run as independent jobs.
-    void apply_collect(color::SampleType sample, std::vector<RowPair> rows, std::size_t src_stride,
+    void apply_collect(core::SampleType sample, std::vector<RowPair> rows, std::size_t src_stride,
                        std::size_t dst_stride, bool copy_extra) const;
     // Every whole pixel in place; the first out_channels() samples of each
     // pixel are overwritten, the rest untouched.

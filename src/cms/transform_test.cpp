@@ -468,7 +468,7 @@ TEST(TransformApply, Quantisation) {
     constant(0.5f, -0.2f, 1.3f).apply_bytes(src, 3, dst, 3, false);
     EXPECT_EQ(dst, (std::vector<std::uint8_t>{128, 0, 255}));
     std::vector<std::uint8_t> s16(6, 0), d16(6);
-    constant(1.0f, 0.5f, NAN).apply_collect(color::SampleType::U16, {{s16, d16}}, 3, 3, false);
+    constant(1.0f, 0.5f, NAN).apply_collect(core::SampleType::U16, {{s16, d16}}, 3, 3, false);
     EXPECT_EQ(d16[0] | d16[1] << 8, 65535);
     EXPECT_EQ(d16[2] | d16[3] << 8, 32768);
     EXPECT_EQ(d16[4] | d16[5] << 8, 0);
@@ -592,7 +592,7 @@ TEST(TransformApply, CollectRowsOfEachSampleType) {
     // with 3 stray bytes after its whole samples.
     std::vector<std::uint8_t> fsrc(1 + 80), fdst(1 + 80 + 3, 0xAB);
     std::memcpy(fsrc.data() + 1, pixels_f.data(), 80);
-    t.apply_collect(color::SampleType::F32, {{std::span(fsrc).subspan(1, 48), std::span(fdst).subspan(1, 48)},
+    t.apply_collect(core::SampleType::F32, {{std::span(fsrc).subspan(1, 48), std::span(fdst).subspan(1, 48)},
                                              {std::span(fsrc).subspan(49, 32), std::span(fdst).subspan(49, 35)}},
                     4, 4, true);
     std::vector<float> outf(20);
@@ -611,7 +611,7 @@ TEST(TransformApply, CollectRowsOfEachSampleType) {
         s16[2 * i] = 0x00;
         s16[2 * i + 1] = 0x80;
     }
-    t.apply_collect(color::SampleType::U16, {{s16, d16}}, 3, 3, false);
+    t.apply_collect(core::SampleType::U16, {{s16, d16}}, 3, 3, false);
     EXPECT_EQ(d16[6], 0xCD);
     const float mid[3] = {0x8000 / 65535.0f, 0x8000 / 65535.0f, 0x8000 / 65535.0f};
     float want[3];
@@ -620,7 +620,7 @@ TEST(TransformApply, CollectRowsOfEachSampleType) {
 
     // U8 rows go through the byte kernels.
     std::vector<std::uint8_t> s8{10, 200, 30, 255, 0, 128}, d8(6), ref(6);
-    t.apply_collect(color::SampleType::U8, {{s8, d8}}, 3, 3, false);
+    t.apply_collect(core::SampleType::U8, {{s8, d8}}, 3, 3, false);
     t.apply_bytes(s8, 3, ref, 3, false);
     EXPECT_EQ(d8, ref);
 }

@@ -12,6 +12,7 @@
 
 #include "core/panic.h"
 #include "core/reflect.h"
+#include "core/sample_type.h"
 #include "core/saturate.h"
 
 namespace lf::color {
@@ -27,14 +28,9 @@ enum class ColorMode : std::uint8_t {
     Duotone = 7,
 };
 
-enum class SampleType : std::uint8_t {
-    U8 = 0,
-    U16 = 1,
-    F32 = 2,
-};
+using SampleType = core::SampleType;
 
 LF_ENUM(ColorMode, Bitmap, Grayscale, Indexed, Rgb, Cmyk, Lab, Multichannel, Duotone)
-LF_ENUM(SampleType, U8, U16, F32)
 
 inline constexpr std::uint8_t kColorChannels[8] = {1, 1, 3, 3, 4, 3, 3, 1};
 inline constexpr std::uint8_t kBytesPerSample[3] = {1, 2, 4};

@@ -87,8 +87,11 @@ TEST(Bevel, OuterBevelLivesOutsideTheShape) {
     const Map shape = square(24, 8, 16);
     const BevelMaps m = run(b, shape);
     EXPECT_EQ(m.region, BevelRegion::Outer);
-    for (std::size_t i = 0; i < shape.values.size(); ++i)
-        if (shape.values[i] >= 1.0f) ASSERT_EQ(m.highlight.values[i] + m.shadow.values[i], 0.0f);
+    for (std::size_t i = 0; i < shape.values.size(); ++i) {
+        if (shape.values[i] >= 1.0f) {
+            ASSERT_EQ(m.highlight.values[i] + m.shadow.values[i], 0.0f);
+        }
+    }
     EXPECT_GT(total(m.highlight) + total(m.shadow), 1.0f);
 }
 

@@ -93,7 +93,9 @@ TEST(FxMaps, ShadowAndSatinMaps) {
     // Inner shadows vanish outside the shape.
     const Map inner = shadow_map(shape, s, 120, true, 0, 0);
     for (std::size_t i = 0; i < inner.size(); ++i) {
-        if (shape.values[i] == 0) EXPECT_EQ(inner.values[i], 0.0f);
+        if (shape.values[i] == 0) {
+            EXPECT_EQ(inner.values[i], 0.0f);
+        }
     }
     EXPECT_GT(inner.at(5, 7), 0.5f);  // the edge facing the light is shadowed
 

@@ -1,11 +1,11 @@
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 
 #include <algorithm>
 
 #include "color/convert.h"
 #include "compose/adjust.h"
 
-namespace lf::engine {
+namespace lf::compose {
 
 std::vector<float> first_channel_values(const raster::Surface& surface, std::int32_t x0, std::int32_t y0,
                                         std::size_t width, std::size_t first, std::size_t end) {
@@ -138,4 +138,4 @@ void apply_adjustment_to_layer_pixels(raster::Surface& surface, const doc::Adjus
     surface.write_f32(bounds, adjust_pixels_masked(surface, bounds, adjustment, mask, mode));
 }
 
-}  // namespace lf::engine
+}  // namespace lf::compose

@@ -11,7 +11,7 @@
 #include "doc/adjustment.h"
 #include "raster/surface.h"
 
-namespace lf::engine {
+namespace lf::compose {
 
 // The first sample of the pixels i = first .. end - 1 of a rectangle that
 // starts at (x0, y0) and is `width` wide (row-major), normalised; pixels
@@ -43,4 +43,4 @@ std::vector<float> adjust_pixels_masked(const raster::Surface& surface, const ge
 void apply_adjustment_to_layer_pixels(raster::Surface& surface, const doc::Adjustment& adjustment,
                                       const raster::Surface* mask, color::ColorMode mode);
 
-}  // namespace lf::engine
+}  // namespace lf::compose

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 
-namespace lf::engine {
+namespace lf::compose {
 namespace {
 
 raster::Surface opaque(std::array<float, 4> rgba) {
@@ -88,4 +88,4 @@ TEST(ModeComponents, GreyIsWeightedAndAlphaAppended) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::compose

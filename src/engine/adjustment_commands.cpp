@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "engine/layer_param.h"
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 #include "engine/targets.h"
 
 namespace lf::engine {
@@ -16,11 +16,11 @@ namespace {
 // adjusted default), then every stored tile.
 raster::Surface adjust_whole_mask(const raster::Surface& mask, const doc::Adjustment& adjustment) {
     const raster::Surface one = raster::Surface::filled(mask.format, mask.default_pixel_f32());
-    const std::vector<float> def = adjust_pixels_masked(one, {0, 0, 1, 1}, adjustment, nullptr, color::ColorMode::Grayscale);
+    const std::vector<float> def = compose::adjust_pixels_masked(one, {0, 0, 1, 1}, adjustment, nullptr, color::ColorMode::Grayscale);
     raster::Surface out = raster::Surface::filled(mask.format, def);
     const geom::Rect stored = mask.tile_bounds();
     if (!stored.is_empty()) {
-        out.write_f32(stored, adjust_pixels_masked(mask, stored, adjustment, nullptr, color::ColorMode::Grayscale));
+        out.write_f32(stored, compose::adjust_pixels_masked(mask, stored, adjustment, nullptr, color::ColorMode::Grayscale));
     }
     out.prune_default_tiles();
     return out;
@@ -32,7 +32,7 @@ void adjust_in_place(raster::Surface& surface, const doc::Adjustment& adjustment
                      color::ColorMode mode) {
     const geom::Rect rect = selection ? selection->content_bounds() : surface.content_bounds();
     if (rect.is_empty()) return;
-    surface.write_f32(rect, adjust_pixels_masked(surface, rect, adjustment, selection, mode));
+    surface.write_f32(rect, compose::adjust_pixels_masked(surface, rect, adjustment, selection, mode));
     surface.prune_default_tiles();
 }
 
@@ -65,7 +65,7 @@ CommandResult apply_adjustment_command(Engine& engine, std::string label, const 
         auto ok = edit_target_surface(copy, *id, params, [&](raster::Surface& s, bool) {
             const geom::Rect rect = s.content_bounds();
             if (rect.is_empty()) return;
-            s.write_f32(rect, adjust_pixels_masked(s, rect, adjustment, sel, color::ColorMode::Grayscale));
+            s.write_f32(rect, compose::adjust_pixels_masked(s, rect, adjustment, sel, color::ColorMode::Grayscale));
             s.prune_default_tiles();
         });
         if (!ok) return std::unexpected(std::move(ok.error()));
@@ -76,7 +76,7 @@ CommandResult apply_adjustment_command(Engine& engine, std::string label, const 
         }
         const color::ColorMode mode = copy.mode;
         edit_layer_pixels(copy, *id, [&](raster::Surface& s) {
-            apply_adjustment_to_layer_pixels(s, adjustment, sel, mode);
+            compose::apply_adjustment_to_layer_pixels(s, adjustment, sel, mode);
             s.prune_default_tiles();
         });
     }

@@ -9,7 +9,7 @@
 #include "engine/clear_pixels.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 #include "engine/surfaces.h"
 
 namespace lf::engine {
@@ -134,7 +134,7 @@ CommandResult run_auto_adjust(Engine& engine, std::string_view mode) {
     const color::ColorMode doc_mode = copy.mode;
     copy.edit_layer_at(*path, [&](doc::Layer& l) {
         raster::Surface& s = l.content_as<doc::RasterContent>()->surface;
-        apply_adjustment_to_layer_pixels(s, doc::Adjustment(levels), selection, doc_mode);
+        compose::apply_adjustment_to_layer_pixels(s, doc::Adjustment(levels), selection, doc_mode);
         s.prune_default_tiles();
     });
     const std::string label = mode == "contrast" ? "Auto Contrast" : mode == "color" ? "Auto Color" : "Auto Tone";

@@ -9,7 +9,7 @@
 #include "engine/json_util.h"
 #include "engine/params.h"
 #include "engine/session_commands.h"
-#include "engine/vector_transforms.h"
+#include "ops/vector_transforms.h"
 #include "vector/shape_render.h"
 
 namespace lf::engine {
@@ -88,9 +88,9 @@ void offset_document_content(doc::Document& d, std::int32_t dx, std::int32_t dy)
     if (d.selection) move(*d.selection);
     const geom::Affine t = geom::Affine::translate(dx, dy);
     for (std::size_t i = 0; i < d.layers.size(); ++i) {
-        d.layers.edit(i, [&](doc::Layer& l) { transform_vector_content(l, t, true); });
+        d.layers.edit(i, [&](doc::Layer& l) { ops::transform_vector_content(l, t, true); });
     }
-    transform_all_paths(d, t);
+    ops::transform_all_paths(d, t);
 }
 
 void crop_to_rect(doc::Document& d, const geom::Rect& rect, bool delete_cropped) {

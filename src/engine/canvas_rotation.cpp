@@ -4,7 +4,7 @@
 
 #include "engine/commit.h"
 #include "engine/engine.h"
-#include "engine/vector_transforms.h"
+#include "ops/vector_transforms.h"
 
 namespace lf::engine {
 
@@ -64,9 +64,9 @@ void rotate_flip_document(doc::Document& d, RotateFlip op) {
     if (op == RotateFlip::Rotate90Cw || op == RotateFlip::Rotate90Ccw) std::swap(d.size.width, d.size.height);
     const geom::Affine t = canvas_affine(op, w, h);
     for (std::size_t i = 0; i < d.layers.size(); ++i) {
-        d.layers.edit(i, [&](doc::Layer& l) { transform_vector_content(l, t, true); });
+        d.layers.edit(i, [&](doc::Layer& l) { ops::transform_vector_content(l, t, true); });
     }
-    transform_all_paths(d, t);
+    ops::transform_all_paths(d, t);
 }
 
 CommandResult rotate_canvas(Engine& engine, std::string label, RotateFlip op) {

@@ -2,13 +2,15 @@
 // selection turn together; paths, guides, type placement and gradients follow
 // the same map; labels and undo.
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "engine/canvas_rotation.h"
 #include "engine/document_snapshot_test_util.h"
 #include "engine/engine_test_util.h"
 #include "engine/registry.h"
-#include "engine/vector_transforms.h"
+#include "ops/vector_transforms.h"
 
 namespace lf::engine {
 namespace {
@@ -160,25 +162,32 @@ TEST(SurfaceRotateFlip, ContentOutsideTheCanvasAndTheDefaultPixelMove) {
 TEST(VectorTransforms, AnglesGuidesAndSlicesFollowTheMap) {
     const geom::Affine flip_h{{-1, 0, 0, 1, 300, 0}};
     const geom::Affine flip_v{{1, 0, 0, -1, 0, 200}};
-    EXPECT_EQ(transform_angle(30, flip_h), 150);
-    EXPECT_EQ(transform_angle(0, flip_h), 180);
-    EXPECT_EQ(transform_angle(90, flip_h), 90);
-    EXPECT_EQ(transform_angle(-90, flip_h), -90);
-    EXPECT_EQ(transform_angle(30, flip_v), -30);
-    EXPECT_EQ(transform_angle(180, flip_v), 180);
+    EXPECT_EQ(ops::transform_angle(30, flip_h), 150);
+    EXPECT_EQ(ops::transform_angle(0, flip_h), 180);
+    EXPECT_EQ(ops::transform_angle(90, flip_h), 90);
+    EXPECT_EQ(ops::transform_angle(-90, flip_h), -90);
+    EXPECT_EQ(ops::transform_angle(30, flip_v), -30);
+    EXPECT_EQ(ops::transform_angle(180, flip_v), 180);
 
     doc::Document d = doc::Document::new_empty("T", 300, 200, color::ColorMode::Rgb, color::SampleType::U8);
     d.guides.horizontal = {301};
-    d.slices.list.push_back(doc::Slice{.id = 1, .rect = {10, 10, 21, 21}});
-    d.slices.list.push_back(doc::Slice{.id = 2, .rect = {5, 5, 5, 9}});
-    d.notes.push_back(doc::Note{.position = {4, 2}, .popup = {0, 0, 100, 40}});
-    transform_all_paths(d, geom::Affine::scale(0.5, 0.5));
+    for (const auto& [id, rect] : {std::pair{1u, geom::Rect{10, 10, 21, 21}}, std::pair{2u, geom::Rect{5, 5, 5, 9}}}) {
+        doc::Slice slice;
+        slice.id = id;
+        slice.rect = rect;
+        d.slices.list.push_back(slice);
+    }
+    doc::Note note;
+    note.position = {4, 2};
+    note.popup = {0, 0, 100, 40};
+    d.notes.push_back(note);
+    ops::transform_all_paths(d, geom::Affine::scale(0.5, 0.5));
     EXPECT_EQ(d.guides.horizontal, std::vector<float>{150.5f});
     EXPECT_EQ(d.slices.list[0].rect, (geom::Rect{5, 5, 11, 11}));
     EXPECT_EQ(d.slices.list[1].rect, (geom::Rect{5, 5, 5, 9}));  // empty: unchanged
     EXPECT_EQ(d.notes[0].popup, (std::array<double, 4>{0, 0, 50, 20}));
     const double c = std::cos(0.5), s = std::sin(0.5);
-    transform_all_paths(d, geom::Affine{{c, s, -s, c, 0, 0}});
+    ops::transform_all_paths(d, geom::Affine{{c, s, -s, c, 0, 0}});
     EXPECT_TRUE(d.guides.horizontal.empty());
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 
 namespace lf::engine {
 
@@ -30,8 +30,8 @@ std::expected<void, CommandError> clear_selected_pixels(doc::Document& d, doc::L
     const raster::Surface* mask = d.selection ? &*d.selection : nullptr;
     d.edit_layer_at(*path, [&](doc::Layer& l) {
         raster::Surface& s = l.content_as<doc::RasterContent>()->surface;
-        if (is_background) fill_rect_with_color(s, area, background, mask, true);
-        else erase_rect_through_mask(s, area, mask);
+        if (is_background) compose::fill_rect_with_color(s, area, background, mask, true);
+        else compose::erase_rect_through_mask(s, area, mask);
         s.prune_default_tiles();
     });
     return {};

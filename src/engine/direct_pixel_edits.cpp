@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "engine/layer_param.h"
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 #include "engine/targets.h"
 
 namespace lf::engine {
@@ -49,7 +49,7 @@ CommandResult direct_pixel_edit(Engine& engine, std::string label, const Compute
                 pixels[i] = color::pixel_to_srgb(s.format, std::span<const float>(&samples[i * n], n));
             }
             const std::vector<float> coverage =
-                selection ? first_channel_values(*selection, area.x0, area.y0, static_cast<std::size_t>(area.width()), 0, count)
+                selection ? compose::first_channel_values(*selection, area.x0, area.y0, static_cast<std::size_t>(area.width()), 0, count)
                           : std::vector<float>(count, 1.0f);
             const std::vector<Rgba> computed = compute(area, pixels, coverage);
             for (std::size_t i = 0; i < count; ++i) {
@@ -59,7 +59,7 @@ CommandResult direct_pixel_edit(Engine& engine, std::string label, const Compute
                 const Rgba& v = computed[i];
                 const Rgba mixed{o[0] + c * (v[0] - o[0]), o[1] + c * (v[1] - o[1]), o[2] + c * (v[2] - o[2]),
                                  keep_alpha ? o[3] : o[3] + (v[3] - o[3]) * c};
-                const std::vector<float> back = color_to_mode_components(s.format, mixed);
+                const std::vector<float> back = compose::color_to_mode_components(s.format, mixed);
                 std::copy_n(back.begin(), std::min(back.size(), n), &samples[i * n]);
             }
             s.write_f32(area, samples);

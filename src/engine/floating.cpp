@@ -9,7 +9,7 @@
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 
 namespace lf::engine {
 
@@ -93,7 +93,7 @@ std::expected<std::pair<raster::Surface, raster::Surface>, CommandError> lift_fl
     std::vector<float> b = a;
     const std::size_t n = remaining.channel_count();  // colour channels + alpha
     const std::size_t w = static_cast<std::size_t>(r.width());
-    const std::vector<float> coverage = first_channel_values(selection, r.x0, r.y0, w, 0, a.size() / n);
+    const std::vector<float> coverage = compose::first_channel_values(selection, r.x0, r.y0, w, 0, a.size() / n);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         const float s = coverage[i];
         float* pa = &a[i * n];

@@ -10,7 +10,10 @@ CommandResult run_guides(Engine& engine, const Json& params, std::string_view op
     const Json& o = json_member(params, "orientation");
     const bool vertical = o.is_string() && o.get_ref<const std::string&>() == "vertical";
     const Json& p = json_member(params, "position");
-    const std::optional<float> position = p.is_number() ? std::optional<float>(static_cast<float>(p.get<double>())) : std::nullopt;
+    // A flag and a value rather than an optional<float>: GCC 12 wrongly warns
+    // that the optional's value may be read uninitialised.
+    const bool has_position = p.is_number();
+    const float position = has_position ? static_cast<float>(p.get<double>()) : 0.0f;
     const std::optional<std::uint64_t> index = json_index(json_member(params, "index"));
     DocState* state = engine.active();
     if (!state) return std::unexpected(CommandError::no_active_document());
@@ -20,13 +23,13 @@ CommandResult run_guides(Engine& engine, const Json& params, std::string_view op
     const auto no_such_guide = [] { return std::unexpected(CommandError::failed("no such guide")); };
     std::string label;
     if (operation == "new") {
-        if (!position) return missing_position();
-        list.push_back(*position);
+        if (!has_position) return missing_position();
+        list.push_back(position);
         label = "New Guide";
     } else if (operation == "move") {
         if (!index || *index >= list.size()) return no_such_guide();
-        if (!position) return missing_position();
-        list[*index] = *position;
+        if (!has_position) return missing_position();
+        list[*index] = position;
         label = "Move Guide";
     } else if (operation == "delete") {
         if (!index || *index >= list.size()) return no_such_guide();

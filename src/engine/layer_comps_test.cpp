@@ -29,7 +29,7 @@ void open_with_comps(Engine& e) {
     doc::Document d = doc::Document::new_empty("Comps", 64, 64, color::ColorMode::Rgb, color::SampleType::U8);
     d.layers.push_back(box("A", {0, 0, 4, 4}));
     d.layers.push_back(box("B", {0, 0, 4, 4}));
-    doc::LayerComp plain{.id = 2, .name = "Plain", .states = d.capture_comp_states()};
+    doc::LayerComp plain{.id = 2, .name = "Plain", .comment = "", .states = d.capture_comp_states()};
 
     doc::Document moved = d;
     moved.edit_layer(moved.layers[0].id, [](doc::Layer& l) { l.visible = false; });
@@ -39,8 +39,10 @@ void open_with_comps(Engine& e) {
     });
     doc::LayerComp comp{.id = 1, .name = "Moved", .comment = "hi", .states = moved.capture_comp_states()};
 
-    doc::LayerComp ghost{.id = 7, .name = "Ghost", .apply_position = false, .states = d.capture_comp_states()};
-    ghost.states.push_back(doc::CompState{.layer = 999999});
+    doc::LayerComp ghost{.id = 7, .name = "Ghost", .comment = "", .apply_position = false, .states = d.capture_comp_states()};
+    doc::CompState gone;
+    gone.layer = 999999;
+    ghost.states.push_back(gone);
     d.layer_comps = {comp, plain, ghost};
     e.add_document(std::move(d), std::nullopt);
 }

@@ -7,7 +7,7 @@
 #include "engine/commit.h"
 #include "engine/document_snapshot_test_util.h"
 #include "engine/engine_test_util.h"
-#include "engine/homography.h"
+#include "geom/homography.h"
 #include "engine/transform_again.h"
 
 namespace lf::engine {
@@ -212,15 +212,15 @@ TEST(TransformAgain, OnACopyIsOneStepAndAFailureLeavesNoCopy) {
 
 TEST(Homography, MapsTheRectangleOntoTheQuad) {
     const std::array<geom::Point, 4> quad{{{10, 10}, {50, 0}, {60, 40}, {0, 30}}};
-    const auto h = quad_homography_from_rect(0, 0, 4, 2, quad);
+    const auto h = geom::quad_homography_from_rect(0, 0, 4, 2, quad);
     ASSERT_TRUE(h);
     const geom::Point corners[4] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}};
     for (std::size_t i = 0; i < 4; ++i) {
-        const geom::Point q = apply_homography(*h, corners[i]);
+        const geom::Point q = geom::apply_homography(*h, corners[i]);
         EXPECT_NEAR(q.x, quad[i].x, 1e-9);
         EXPECT_NEAR(q.y, quad[i].y, 1e-9);
     }
-    EXPECT_FALSE(quad_homography_from_rect(0, 0, 0, 2, quad));
+    EXPECT_FALSE(geom::quad_homography_from_rect(0, 0, 0, 2, quad));
 }
 
 }  // namespace

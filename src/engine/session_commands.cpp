@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/inspect.h"
 #include "engine/json_util.h"
-#include "engine/layer_pixels.h"
+#include "compose/layer_pixels.h"
 #include "engine/params.h"
 #include "engine/registry.h"
 
@@ -28,7 +28,7 @@ doc::Document new_document_with_background(std::string name, std::int32_t width,
                                            const std::array<float, 4>& rgba) {
     doc::Document d = doc::Document::new_empty(std::move(name), width, height, mode, depth);
     const color::PixelFormat format = layer_pixel_format(mode, depth);
-    const std::vector<float> pixel = color_to_mode_components(format, rgba);
+    const std::vector<float> pixel = compose::color_to_mode_components(format, rgba);
     doc::Layer background = doc::Layer::create("Background", doc::RasterContent{raster::Surface::filled(format, pixel)});
     background.locks.transparency = true;
     background.locks.position = true;

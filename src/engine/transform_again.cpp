@@ -1,7 +1,7 @@
 #include "engine/transform_again.h"
 
 #include "engine/engine.h"
-#include "engine/homography.h"
+#include "geom/homography.h"
 #include "engine/json_util.h"
 #include "engine/layer_tree_ops.h"
 #include "engine/params.h"
@@ -40,7 +40,7 @@ CommandResult transform_again_params(const Engine& engine) {
             if (xy.size() < 2) return std::unexpected(cannot_repeat());
             corners[i] = {xy[0], xy[1]};
         }
-        const auto h = quad_homography_from_rect(r[0], r[1], r[2], r[3], corners);
+        const auto h = geom::quad_homography_from_rect(r[0], r[1], r[2], r[3], corners);
         if (!h) return std::unexpected(cannot_repeat());
         const DocState* state = engine.active();
         if (!state) return std::unexpected(CommandError::no_active_document());
@@ -51,7 +51,7 @@ CommandResult transform_again_params(const Engine& engine) {
         const double x0 = bounds->x0, y0 = bounds->y0, x1 = bounds->x1, y1 = bounds->y1;
         Json mapped = Json::array();
         for (const geom::Point p : {geom::Point{x0, y0}, geom::Point{x1, y0}, geom::Point{x1, y1}, geom::Point{x0, y1}}) {
-            const geom::Point q = apply_homography(*h, p);
+            const geom::Point q = geom::apply_homography(*h, p);
             mapped.push_back(Json::array({q.x, q.y}));
         }
         out["rect"] = Json::array({x0, y0, x1, y1});

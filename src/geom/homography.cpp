@@ -1,8 +1,8 @@
-#include "engine/homography.h"
+#include "geom/homography.h"
 
 #include <cmath>
 
-namespace lf::engine {
+namespace lf::geom {
 
 namespace {
 
@@ -57,4 +57,4 @@ geom::Point apply_homography(const Homography& h, geom::Point p) {
     return {(h[0] * p.x + h[1] * p.y + h[2]) / w, (h[3] * p.x + h[4] * p.y + h[5]) / w};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::geom

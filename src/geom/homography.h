@@ -8,7 +8,7 @@
 #include "geom/point.h"
 #include "geom/rect.h"
 
-namespace lf::engine {
+namespace lf::geom {
 
 // Row-major 3 x 3 matrix; (x, y) maps to ((h0 x + h1 y + h2) / w, (h3 x + h4 y + h5) / w)
 // with w = h6 x + h7 y + h8.
@@ -23,4 +23,4 @@ std::optional<Homography> quad_homography_from_rect(double x0, double y0, double
 // The projective image of the point (the division by the third coordinate included).
 geom::Point apply_homography(const Homography& h, geom::Point p);
 
-}  // namespace lf::engine
+}  // namespace lf::geom

@@ -1,10 +1,10 @@
-#include "algo/gradient_fill.h"
+#include "ops/gradient_fill.h"
 
 #include <cmath>
 
 #include "core/parallel.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 namespace {
 
@@ -66,15 +66,20 @@ std::array<float, 4> color_at(const Gradient& g, const GradientGeometry& geo, st
 
 float gradient_position(const Gradient& g, std::int32_t x, std::int32_t y) { return GradientGeometry(g).position(x, y); }
 
-std::array<float, 4> gradient_stop_color(std::span<const GradientStop> stops, float t) {
+std::array<float, 4> gradient_stop_color(std::span<const doc::ColorStop> stops, float t) {
     if (stops.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
-    const auto rgba = [](const GradientStop& s) { return std::array<float, 4>{s.r, s.g, s.b, s.a}; };
-    if (stops.size() == 1 || t <= stops[0].location) return rgba(stops[0]);
+    const auto rgba = [](const doc::ColorStop& s) {
+        const color::Color& c = s.color;
+        if (c.mode == color::ColorMode::Rgb) return std::array<float, 4>{c.c[0], c.c[1], c.c[2], c.alpha};
+        const std::array<float, 3> srgb = c.to_srgb();
+        return std::array<float, 4>{srgb[0], srgb[1], srgb[2], c.alpha};
+    };
+    if (stops.size() == 1 || t <= stops[0].position) return rgba(stops[0]);
     for (std::size_t i = 1; i < stops.size(); ++i) {
-        if (!(stops[i].location >= t)) continue;
-        const GradientStop& hi = stops[i];
-        const GradientStop& lo = stops[i - 1];
-        const float f = hi.location > lo.location ? (t - lo.location) / (hi.location - lo.location) : 0.0f;
+        if (!(stops[i].position >= t)) continue;
+        const doc::ColorStop& hi = stops[i];
+        const doc::ColorStop& lo = stops[i - 1];
+        const float f = hi.position > lo.position ? (t - lo.position) / (hi.position - lo.position) : 0.0f;
         const std::array<float, 4> a = rgba(lo), b = rgba(hi);
         return {a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f, a[2] + (b[2] - a[2]) * f,
                 a[3] + (b[3] - a[3]) * f};
@@ -126,4 +131,4 @@ std::vector<F32Patch> fill_gradient(const geom::Rect& area, const GradientParams
     return patches_per_tile(area, [&](const geom::Rect& r) { return fill_gradient_tile(r, params); });
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

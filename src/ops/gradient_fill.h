@@ -8,21 +8,20 @@
 #include <span>
 #include <vector>
 
-#include "algo/paint_pass.h"
-#include "core/reflect.h"
+#include "doc/fill.h"
+#include "ops/paint_pass.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
-enum class GradientStyle : std::uint8_t { Linear = 0, Radial = 1, Angle = 2, Reflected = 3, Diamond = 4 };
-LF_ENUM(GradientStyle, Linear, Radial, Angle, Reflected, Diamond)
+// The tool's stops are the document's colour stops: a location and a colour
+// whose alpha is the stop's opacity. An RGB colour is taken as sRGB; a colour
+// of another mode is laid as its sRGB equivalent.
+using GradientStyle = doc::GradientStyle;
 
-// A colour stop: location, then sRGB red, green, blue and alpha.
-struct GradientStop {
-    float location = 0;
-    float r = 0, g = 0, b = 0, a = 1;
-    bool operator==(const GradientStop&) const = default;
-};
-LF_REFLECT(GradientStop, location, r, g, b, a)
+// An RGB stop at `location`: sRGB red, green, blue and alpha.
+constexpr doc::ColorStop rgba_stop(float location, float r, float g, float b, float a = 1) {
+    return {location, color::Color::rgb(r, g, b, a)};
+}
 
 struct Gradient {
     GradientStyle style = GradientStyle::Linear;
@@ -30,7 +29,7 @@ struct Gradient {
     std::array<float, 2> end{0, 0};
     bool reverse = false;
     bool dither = false;
-    std::vector<GradientStop> stops;  // ascending location
+    std::vector<doc::ColorStop> stops;  // ascending location
 };
 
 struct GradientParams {
@@ -45,7 +44,7 @@ struct GradientParams {
 // The gradient position t in 0..1 of pixel (x, y) (its centre), reverse applied.
 float gradient_position(const Gradient& gradient, std::int32_t x, std::int32_t y);
 // The colour (sRGB rgba) of the stops at t: black transparent without stops.
-std::array<float, 4> gradient_stop_color(std::span<const GradientStop> stops, float t);
+std::array<float, 4> gradient_stop_color(std::span<const doc::ColorStop> stops, float t);
 // The per-pixel dither offset, within +-0.5/255; the same pixel always gets the same value.
 float gradient_dither_noise(std::int32_t x, std::int32_t y);
 // The colour laid at pixel (x, y): position, stops and dither.
@@ -59,4 +58,4 @@ std::optional<F32Patch> fill_gradient_tile(const geom::Rect& rect, const Gradien
 // rectangles in work order, for write_patches.
 std::vector<F32Patch> fill_gradient(const geom::Rect& area, const GradientParams& params);
 
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -1,17 +1,17 @@
-#include "algo/gradient_fill.h"
+#include "ops/gradient_fill.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace lf::algo {
+namespace lf::ops {
 namespace {
 
 using color::PixelFormat;
 using geom::Rect;
 
-const std::vector<GradientStop> kBlackWhite{{0.0f, 0, 0, 0, 1}, {1.0f, 1, 1, 1, 1}};
+const std::vector<doc::ColorStop> kBlackWhite{rgba_stop(0.0f, 0, 0, 0, 1), rgba_stop(1.0f, 1, 1, 1, 1)};
 
 Gradient linear(std::array<float, 2> start, std::array<float, 2> end) {
     return Gradient{.style = GradientStyle::Linear, .start = start, .end = end, .stops = kBlackWhite};
@@ -65,22 +65,22 @@ TEST(GradientPosition, CoincidentEndsUseATinyLength) {
 }
 
 TEST(GradientStops, InterpolateBetweenNeighbours) {
-    const std::vector<GradientStop> rb{{0.0f, 1, 0, 0, 1}, {1.0f, 0, 0, 1, 1}};
+    const std::vector<doc::ColorStop> rb{rgba_stop(0.0f, 1, 0, 0, 1), rgba_stop(1.0f, 0, 0, 1, 1)};
     EXPECT_THAT(gradient_stop_color(rb, 0.5f), testing::ElementsAre(0.5f, 0.0f, 0.5f, 1.0f));
-    const std::vector<GradientStop> step{{0.0f, 0, 0, 0, 1}, {0.5f, 1, 0, 0, 1}, {0.5f, 0, 1, 0, 0.5f}, {0.75f, 0, 0, 1, 0}};
+    const std::vector<doc::ColorStop> step{rgba_stop(0.0f, 0, 0, 0, 1), rgba_stop(0.5f, 1, 0, 0, 1), rgba_stop(0.5f, 0, 1, 0, 0.5f), rgba_stop(0.75f, 0, 0, 1, 0)};
     EXPECT_THAT(gradient_stop_color(step, 0.5f), testing::ElementsAre(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_THAT(gradient_stop_color(step, 0.625f), testing::ElementsAre(0.0f, 0.5f, 0.5f, 0.25f));
     EXPECT_THAT(gradient_stop_color(step, 0.9f), testing::ElementsAre(0.0f, 0.0f, 1.0f, 0.0f));
-    const std::vector<GradientStop> late{{0.3f, 0.2f, 0.2f, 0.2f, 1}, {0.7f, 1, 1, 1, 1}};
+    const std::vector<doc::ColorStop> late{rgba_stop(0.3f, 0.2f, 0.2f, 0.2f, 1), rgba_stop(0.7f, 1, 1, 1, 1)};
     EXPECT_THAT(gradient_stop_color(late, 0.1f), testing::ElementsAre(0.2f, 0.2f, 0.2f, 1.0f));
-    EXPECT_THAT(gradient_stop_color(std::vector<GradientStop>{{0.9f, 0.1f, 0.2f, 0.3f, 0.4f}}, 0.0f),
+    EXPECT_THAT(gradient_stop_color(std::vector<doc::ColorStop>{rgba_stop(0.9f, 0.1f, 0.2f, 0.3f, 0.4f)}, 0.0f),
                 testing::ElementsAre(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_THAT(gradient_stop_color({}, 0.5f), testing::ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
 TEST(GradientDither, SmallStableNoiseOnColourOnly) {
     Gradient g = linear({0, 0}, {1000, 0});
-    g.stops = {{0.0f, 0.5f, 0.0f, 1.0f, 0.7f}, {1.0f, 0.5f, 0.0f, 1.0f, 0.7f}};
+    g.stops = {rgba_stop(0.0f, 0.5f, 0.0f, 1.0f, 0.7f), rgba_stop(1.0f, 0.5f, 0.0f, 1.0f, 0.7f)};
     g.dither = true;
     float lo = 1, hi = -1;
     for (std::int32_t y = -50; y < 50; ++y) {
@@ -123,4 +123,4 @@ TEST(GradientFill, PaintsTheGradientColourThroughTheSelection) {
 }
 
 }  // namespace
-}  // namespace lf::algo
+}  // namespace lf::ops

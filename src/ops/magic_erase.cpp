@@ -1,11 +1,11 @@
-#include "algo/magic_erase.h"
+#include "ops/magic_erase.h"
 
 #include <cstring>
 
 #include "core/panic.h"
 #include "core/parallel.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 std::optional<BytePatch> magic_erase_tile(const geom::Rect& rect, const MagicEraseParams& p) {
     if (rect.is_empty()) return std::nullopt;
@@ -56,4 +56,4 @@ std::vector<BytePatch> magic_erase(const geom::Rect& area, const MagicEraseParam
     return patches_per_tile(area, [&](const geom::Rect& r) { return magic_erase_tile(r, params); });
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "algo/paint_pass.h"
+#include "ops/paint_pass.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 struct MagicEraseParams {
     const raster::Surface& layer;
@@ -30,4 +30,4 @@ std::optional<BytePatch> magic_erase_tile(const geom::Rect& rect, const MagicEra
 // work order, for write_patches (which also prunes default tiles).
 std::vector<BytePatch> magic_erase(const geom::Rect& area, const MagicEraseParams& params);
 
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -1,9 +1,9 @@
-#include "algo/magic_erase.h"
+#include "ops/magic_erase.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace lf::algo {
+namespace lf::ops {
 namespace {
 
 using color::ColorMode;
@@ -83,4 +83,4 @@ TEST(MagicErase, SelectionScalesCoverage) {
 }
 
 }  // namespace
-}  // namespace lf::algo
+}  // namespace lf::ops

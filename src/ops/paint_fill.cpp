@@ -1,8 +1,8 @@
-#include "algo/paint_fill.h"
+#include "ops/paint_fill.h"
 
 #include "core/parallel.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 std::optional<F32Patch> fill_masked_tile(const geom::Rect& rect, const FillParams& p) {
     if (rect.is_empty()) return std::nullopt;
@@ -37,4 +37,4 @@ std::vector<F32Patch> fill_masked(const geom::Rect& area, const FillParams& para
     return patches_per_tile(area, [&](const geom::Rect& r) { return fill_masked_tile(r, params); });
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

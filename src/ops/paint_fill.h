@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "algo/paint_pass.h"
+#include "ops/paint_pass.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 struct FillParams {
     const raster::Surface& layer;
@@ -28,4 +28,4 @@ std::optional<F32Patch> fill_masked_tile(const geom::Rect& rect, const FillParam
 // rectangles in work order, for write_patches.
 std::vector<F32Patch> fill_masked(const geom::Rect& area, const FillParams& params);
 
-}  // namespace lf::algo
+}  // namespace lf::ops

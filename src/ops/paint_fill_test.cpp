@@ -1,4 +1,4 @@
-#include "algo/paint_fill.h"
+#include "ops/paint_fill.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include "color/convert.h"
 #include "core/parallel.h"
 
-namespace lf::algo {
+namespace lf::ops {
 namespace {
 
 using color::BlendMode;
@@ -131,4 +131,4 @@ TEST(MaskedFill, CmykAndLabLayersRoundTripThroughSrgb) {
 }
 
 }  // namespace
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -1,10 +1,10 @@
-#include "algo/paint_pass.h"
+#include "ops/paint_pass.h"
 
 #include <algorithm>
 
 #include "core/panic.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 std::vector<geom::Rect> tile_work_rects(const geom::Rect& area) {
     std::vector<geom::Rect> out;
@@ -38,4 +38,4 @@ std::vector<float> selection_values(const raster::Surface& selection, const geom
     return values;
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -26,7 +26,7 @@
 #include "geom/rect.h"
 #include "raster/surface.h"
 
-namespace lf::algo {
+namespace lf::ops {
 
 // The area cut along the 256-pixel tile grid: one rectangle per tile the area
 // touches, rows outside and columns inside. An empty area gives none.
@@ -116,4 +116,4 @@ inline void lay_color(color::PixelFormat format, std::span<float> pixel, float c
     std::copy_n(out.begin(), n, pixel.begin());
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

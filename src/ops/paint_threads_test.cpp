@@ -5,12 +5,12 @@
 #include <cstring>
 #include <random>
 
-#include "algo/gradient_fill.h"
-#include "algo/magic_erase.h"
-#include "algo/paint_fill.h"
+#include "ops/gradient_fill.h"
+#include "ops/magic_erase.h"
+#include "ops/paint_fill.h"
 #include "core/parallel.h"
 
-namespace lf::algo {
+namespace lf::ops {
 namespace {
 
 using geom::Rect;
@@ -71,7 +71,7 @@ TEST(PaintThreads, ResultsDoNotDependOnTheThreadCount) {
                          .mode = color::BlendMode::Hue,
                          .gradient = {.style = GradientStyle::Angle, .start = {10, 20}, .end = {400, 300},
                                       .dither = true,
-                                      .stops = {{0, 1, 0, 0, 1}, {0.4f, 0, 1, 0, 0.5f}, {1, 0, 0, 1, 1}}}};
+                                      .stops = {rgba_stop(0, 1, 0, 0, 1), rgba_stop(0.4f, 0, 1, 0, 0.5f), rgba_stop(1, 0, 0, 1, 1)}}};
         return fill_gradient(fx.area, p);
     });
     expect_thread_independent([&] {
@@ -81,4 +81,4 @@ TEST(PaintThreads, ResultsDoNotDependOnTheThreadCount) {
 }
 
 }  // namespace
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -1,10 +1,10 @@
-#include "algo/sorted_stops.h"
+#include "ops/sorted_stops.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-namespace lf::algo {
+namespace lf::ops {
 
 namespace {
 
@@ -18,13 +18,13 @@ std::uint32_t total_order_key(float v) {
 
 SortedStops sorted_stops(std::span<const ColorStop> stops) {
     bool ordered = true;
-    for (std::size_t i = 1; i < stops.size() && ordered; ++i) ordered = stops[i][0] >= stops[i - 1][0];
+    for (std::size_t i = 1; i < stops.size() && ordered; ++i) ordered = stops[i].position >= stops[i - 1].position;
     if (ordered) return SortedStops(stops);
     std::vector<ColorStop> copy(stops.begin(), stops.end());
     std::stable_sort(copy.begin(), copy.end(), [](const ColorStop& a, const ColorStop& b) {
-        return total_order_key(a[0]) < total_order_key(b[0]);
+        return total_order_key(a.position) < total_order_key(b.position);
     });
     return SortedStops(std::move(copy));
 }
 
-}  // namespace lf::algo
+}  // namespace lf::ops

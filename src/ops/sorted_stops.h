@@ -1,14 +1,14 @@
 #pragma once
 // Colour stops in order of location, copied only when they are out of order.
 
-#include <array>
 #include <span>
 #include <vector>
 
-namespace lf::algo {
+#include "doc/fill.h"
 
-// A stop of a colour ramp: location, then three colour values.
-using ColorStop = std::array<float, 4>;
+namespace lf::ops {
+
+using doc::ColorStop;
 
 // The stops in non-decreasing order of location: a view of the input when it
 // is already ordered, otherwise of an owned sorted copy.
@@ -32,4 +32,4 @@ private:
 // total order (-NaN, -inf ... +inf, +NaN), equal locations keeping their order.
 SortedStops sorted_stops(std::span<const ColorStop> stops);
 
-}  // namespace lf::algo
+}  // namespace lf::ops

@@ -1,10 +1,10 @@
-#include "engine/vector_transforms.h"
+#include "ops/vector_transforms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace lf::engine {
+namespace lf::ops {
 
 namespace {
 
@@ -135,4 +135,4 @@ void transform_vector_content(doc::Layer& layer, const geom::Affine& t, bool ful
     transform_layer_at(layer, t, full, 0);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::ops

@@ -8,7 +8,7 @@
 #include "doc/document.h"
 #include "geom/affine.h"
 
-namespace lf::engine {
+namespace lf::ops {
 
 // The integer bounds of the rectangle's mapped corners, rounded half away
 // from zero and clamped to -2^30 .. 2^30 - 1; an empty rectangle is returned as is.
@@ -29,4 +29,4 @@ void transform_all_paths(doc::Document& document, const geom::Affine& t);
 // are dropped.
 void transform_vector_content(doc::Layer& layer, const geom::Affine& t, bool full);
 
-}  // namespace lf::engine
+}  // namespace lf::ops
