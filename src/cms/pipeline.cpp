@@ -10,6 +10,9 @@ namespace {
 
 constexpr float kEpsilon = 0.008856452f;
 constexpr float kKappa = 903.2963f;
+// The profile connection white. The fixed sRGB/Lab conversions of
+// color/convert.cpp keep the white of their Bradford-adapted matrices
+// (0.96422, 1, 0.82521); the two must not be merged (see there).
 constexpr float kWhiteX = 0.9642f;
 constexpr float kWhiteY = 1.0f;
 constexpr float kWhiteZ = 0.8249f;

@@ -24,7 +24,11 @@ constexpr float kLabOffset = 0.13793103f;
 constexpr float kLabSlope = 0.12841856f;
 // (6/29)^3 as f32.
 constexpr float kLabEpsilon = 0.008856453f;
-// D50 white.
+// D50 white as the Bradford-adapted sRGB matrices below were derived with it.
+// The ICC pipeline's Lab/XYZ stages (cms/pipeline.cpp) use the profile
+// connection white (0.9642, 1, 0.8249) instead, as profiles and LittleCMS do.
+// The two whites differ in the fifth digit, and each conversion must match
+// its own reference bit for bit, so both are kept.
 constexpr float kWhiteX = 0.96422f;
 constexpr float kWhiteZ = 0.82521f;
 

@@ -100,17 +100,6 @@ RgbaF32Buffer cmyk_buffer_to_rgba(const CmykBuffer& buffer) {
 
 // ---- layer content ---------------------------------------------------------------------
 
-namespace {
-
-const raster::Surface* cached_raster(const doc::Layer& layer) {
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* m = layer.content_as<doc::SmartContent>()) return m->cache ? &*m->cache : nullptr;
-    return nullptr;
-}
-
-}  // namespace
-
 CmykBuffer render_fill_cmyk(const doc::Layer& layer, const doc::Fill& fill, const geom::Rect& rect,
                             const CompositeCtx& ctx) {
     CmykBuffer out = CmykBuffer::transparent(rect);
@@ -138,7 +127,7 @@ std::optional<CmykBuffer> render_cmyk_content(const doc::Layer& layer, const geo
         else
             out = render_fill_cmyk(layer, f->fill, rect, ctx);
     } else {
-        const raster::Surface* cache = cached_raster(layer);
+        const raster::Surface* cache = layer.cached_raster();
         out = cache ? cmyk_pixels_from_surface(*cache, rect) : CmykBuffer::transparent(rect);
     }
     if (const auto m = layer_mask_values(layer, rect, ctx)) {
@@ -149,28 +138,6 @@ std::optional<CmykBuffer> render_cmyk_content(const doc::Layer& layer, const geo
 
 // ---- knockout backdrops -------------------------------------------------------------------
 
-namespace cmyk_knockout {
-
-namespace {
-using Stack = detail::KnockoutStack<CmykBuffer>;
-}
-
-struct Scope::Saved {
-    std::vector<Stack::Entry> stack;
-};
-
-Scope::Scope(const CmykBuffer& base) : saved_(std::make_unique<Saved>(Saved{Stack::begin(base)})) {}
-
-Scope::~Scope() { Stack::restore(std::move(saved_->stack)); }
-
-bool push(const CmykBuffer& buffer, bool isolated) { return Stack::push(buffer, isolated); }
-
-void pop() { Stack::pop(); }
-
-std::size_t depth() { return Stack::depth(); }
-
-std::optional<CmykBuffer> backdrop(KnockoutKind kind, const geom::Rect& rect) { return Stack::backdrop(kind, rect); }
-
-}  // namespace cmyk_knockout
+template class KnockoutBackdrops<CmykBuffer>;
 
 }  // namespace lf::compose

@@ -100,37 +100,10 @@ CmykBuffer render_fill_cmyk(const doc::Layer& layer, const doc::Fill& fill, cons
                             const CompositeCtx& ctx);
 
 // ---- knockout backdrops -------------------------------------------------------------
-// The CMYK counterpart of knockout.h, a stack of its own per thread with the
-// same rules and limit: started for a chunk by a Scope holding the document's
-// backdrop (isolated); without one, pushes do nothing and lookups find
-// nothing.
+// The CMYK stack of knockout.h: a stack of its own per thread with the same
+// rules and limit.
 
-namespace cmyk_knockout {
-
-class Scope {
-public:
-    explicit Scope(const CmykBuffer& base);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
-};
-
-// Copies the buffer onto the stack when it already holds between 1 and
-// kKnockoutStackLimit - 1 entries; returns whether it pushed.
-bool push(const CmykBuffer& buffer, bool isolated);
-// Removes the top entry, if any.
-void pop();
-// Shallow (and none): the top entry; deep: the topmost isolated entry;
-// nothing when there is no such entry. The entry's pixels over `rect`,
-// transparent where it does not reach.
-std::optional<CmykBuffer> backdrop(KnockoutKind kind, const geom::Rect& rect);
-std::size_t depth();
-
-}  // namespace cmyk_knockout
+using cmyk_knockout = KnockoutBackdrops<CmykBuffer>;
 
 inline bool push_cmyk_backdrop(const CmykBuffer& buffer, bool isolated) { return cmyk_knockout::push(buffer, isolated); }
 inline void pop_cmyk_backdrop() { cmyk_knockout::pop(); }

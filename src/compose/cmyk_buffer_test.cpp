@@ -236,15 +236,15 @@ TEST(CmykKnockoutStack, ScopeLimitAndLookups) {
 
     // Without a scope nothing is pushed and nothing is found.
     EXPECT_FALSE(push_cmyk_backdrop(mid, true));
-    EXPECT_FALSE(cmyk_knockout::backdrop(KnockoutKind::Shallow, r));
+    EXPECT_FALSE(cmyk_knockout::backdrop(doc::Knockout::Shallow, r));
     {
         cmyk_knockout::Scope scope(base);
         ASSERT_TRUE(push_cmyk_backdrop(mid, false));
         // Shallow: the top entry; deep: the nearest isolated one (the base).
-        EXPECT_EQ(cmyk_knockout::backdrop(KnockoutKind::Shallow, r)->pixels, mid.pixels);
-        EXPECT_EQ(cmyk_knockout::backdrop(KnockoutKind::Deep, r)->pixels, base.pixels);
+        EXPECT_EQ(cmyk_knockout::backdrop(doc::Knockout::Shallow, r)->pixels, mid.pixels);
+        EXPECT_EQ(cmyk_knockout::backdrop(doc::Knockout::Deep, r)->pixels, base.pixels);
         // A rectangle the entry covers only partly: transparent outside.
-        const auto part = cmyk_knockout::backdrop(KnockoutKind::Deep, {1, 0, 3, 1});
+        const auto part = cmyk_knockout::backdrop(doc::Knockout::Deep, {1, 0, 3, 1});
         EXPECT_EQ(part->pixels[0], (InkPixel{1, 1, 1, 1, 1}));
         EXPECT_EQ(part->pixels[1], (InkPixel{0, 0, 0, 0, 0}));
         {
@@ -258,7 +258,7 @@ TEST(CmykKnockoutStack, ScopeLimitAndLookups) {
         }
         EXPECT_EQ(cmyk_knockout::depth(), 2u);
         pop_cmyk_backdrop();
-        EXPECT_EQ(cmyk_knockout::backdrop(KnockoutKind::Shallow, r)->pixels, base.pixels);
+        EXPECT_EQ(cmyk_knockout::backdrop(doc::Knockout::Shallow, r)->pixels, base.pixels);
     }
     EXPECT_EQ(cmyk_knockout::depth(), 0u);
     pop_cmyk_backdrop();  // harmless on an empty stack

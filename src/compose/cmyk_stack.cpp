@@ -365,7 +365,7 @@ void composite_cmyk_layer_native(const doc::Layer& layer, std::span<const doc::L
     // Knockout: the accumulator drawn back towards the backdrop under the
     // layer's coverage before the layer is laid on.
     if (layer.knockout != doc::Knockout::None) {
-        const auto kind = static_cast<KnockoutKind>(static_cast<std::uint8_t>(layer.knockout));
+        const doc::Knockout kind = layer.knockout;
         if (const auto bd = cmyk_knockout::backdrop(kind, acc.rect)) {
             for (std::size_t i = 0; i < acc.pixels.size() && i < bd->pixels.size(); ++i) {
                 const float k = clamp01(content->pixels[i][4] * R);

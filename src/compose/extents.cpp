@@ -10,18 +10,6 @@ namespace lf::compose {
 
 namespace {
 
-const raster::Surface* cached_raster(const doc::Layer& layer) {
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* m = layer.content_as<doc::SmartContent>()) return m->cache ? &*m->cache : nullptr;
-    return nullptr;
-}
-
-bool has_cached_raster_kind(const doc::Layer& layer) {
-    return layer.content_as<doc::TextContent>() || layer.content_as<doc::ShapeContent>() ||
-           layer.content_as<doc::SmartContent>();
-}
-
 // Alpha-bearing format whose default pixel is transparent.
 bool transparent_default(const raster::Surface& s) {
     if (!s.format.alpha) return false;
@@ -47,7 +35,7 @@ geom::Rect render_bounds_at(const doc::Layer& layer, const geom::Rect& rect, std
     if (layer.content_as<doc::FillContent>()) return rect;
     if (layer.content_as<doc::AdjustmentContent>()) return {};
     if (const auto* r = layer.content_as<doc::RasterContent>()) return r->surface.revealed_bounds();
-    const raster::Surface* cache = cached_raster(layer);
+    const raster::Surface* cache = layer.cached_raster();
     const geom::Rect b = cache ? cache->revealed_bounds() : geom::Rect{};
     if (const auto* s = layer.content_as<doc::ShapeContent>()) {
         if (s->stroke && s->stroke->width > 0.0f && s->stroke->align != doc::StrokeAlign::Inside) return b;
@@ -61,8 +49,8 @@ geom::Rect render_bounds_at(const doc::Layer& layer, const geom::Rect& rect, std
 
 bool transparent_outside_at(const doc::Layer& layer, std::size_t level) {
     if (const auto* r = layer.content_as<doc::RasterContent>()) return transparent_default(r->surface);
-    if (has_cached_raster_kind(layer)) {
-        const raster::Surface* cache = cached_raster(layer);
+    if (layer.keeps_cached_raster()) {
+        const raster::Surface* cache = layer.cached_raster();
         return cache ? transparent_default(*cache) : true;
     }
     if (const auto* g = layer.content_as<doc::GroupContent>()) {
@@ -129,8 +117,8 @@ bool is_empty_in(const doc::Layer& layer, const geom::Rect& rect) {
     const raster::Surface* s = nullptr;
     if (const auto* r = layer.content_as<doc::RasterContent>()) {
         s = &r->surface;
-    } else if (has_cached_raster_kind(layer)) {
-        s = cached_raster(layer);
+    } else if (layer.keeps_cached_raster()) {
+        s = layer.cached_raster();
         if (!s) return true;
     } else {
         return false;  // group, adjustment, fill

@@ -43,15 +43,6 @@ bool is_vector_stroke(const doc::Layer& layer) {
     return shape->path.has_knots() && !fill_visible(*shape);
 }
 
-float band_outside(const doc::StrokeFx& s) {
-    switch (s.position) {
-        case doc::StrokePosition::Outside: return s.size;
-        case doc::StrokePosition::Center: return s.size * 0.5f;
-        case doc::StrokePosition::Inside: return 0.0f;
-    }
-    return 0.0f;
-}
-
 geom::Rect covered_box(const Map& shape, const geom::Rect& region) {
     std::int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
     for (std::size_t y = 0; y < shape.height; ++y) {
@@ -273,7 +264,7 @@ FxMaps build_maps(const doc::Layer& layer, Map shape, const geom::Rect& region, 
     for (const auto* e : enabled) {
         const auto* st = std::get_if<doc::Stroke>(e);
         if (!st || !std::holds_alternative<doc::Gradient>(st->stroke.paint)) continue;
-        const float w = band_outside(st->stroke);
+        const float w = doc::band_outside(st->stroke);
         const bool seen = std::any_of(fx.stroke_frames.begin(), fx.stroke_frames.end(), [&](const auto& f) {
             return std::bit_cast<std::uint32_t>(f.first) == std::bit_cast<std::uint32_t>(w);
         });

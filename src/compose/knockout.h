@@ -19,59 +19,69 @@
 // another chunk in the middle of one never mixes their backdrops.
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "compose/limits.h"
 #include "compose/rgba_buffer.h"
+#include "doc/layer.h"
 #include "geom/rect.h"
 
 namespace lf::compose {
 
-// Numbered as the layer's knockout setting (none 0, shallow 1, deep 2).
-enum class KnockoutKind : std::uint8_t { None = 0, Shallow = 1, Deep = 2 };
-
 // The stack holds the chunk's base entry and one entry for each group level.
 inline constexpr std::size_t kKnockoutStackLimit = kMaxGroupDepth + 1;
 
-namespace knockout {
-
-// Starts the calling thread's stack for one chunk: sets aside the thread's
-// current stack, seeds a new one with a copy of `base` marked isolated, and
-// puts the old stack back when the scope ends.
-class Scope {
+// The per-thread backdrop stack over one buffer type (a `rect`, row-major
+// `pixels` and a `transparent(rect)` constructor): `knockout` for RGBA, and
+// `cmyk_knockout` in cmyk_buffer.h for CMYK, each with a stack of its own.
+template <class Buffer>
+class KnockoutBackdrops {
 public:
-    explicit Scope(const RgbaF32Buffer& base);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
+    struct Entry {
+        Buffer buffer;
+        bool isolated = false;
+    };
+
+    // Starts the calling thread's stack for one chunk: sets aside the
+    // thread's current stack, seeds a new one with a copy of `base` marked
+    // isolated, and puts the old stack back when the scope ends.
+    class Scope {
+    public:
+        explicit Scope(const Buffer& base) : saved_(begin(base)) {}
+        ~Scope() { restore(std::move(saved_)); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        std::vector<Entry> saved_;
+    };
+
+    // Copies the buffer onto the stack when it already holds between 1 and
+    // kKnockoutStackLimit - 1 entries; returns whether it pushed.
+    static bool push(const Buffer& buffer, bool isolated);
+    // Removes the top entry, if any.
+    static void pop();
+    // The backdrop for a layer's knockout over `rect`: shallow (and none) the
+    // top entry, deep the topmost isolated entry; nothing when there is no
+    // such entry. The entry's pixels where it covers `rect`, transparent
+    // elsewhere.
+    static std::optional<Buffer> backdrop(doc::Knockout kind, const geom::Rect& rect);
+    // Entries on the calling thread's stack.
+    static std::size_t depth();
 
 private:
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
+    static std::vector<Entry> begin(const Buffer& base);
+    static void restore(std::vector<Entry>&& old);
 };
 
-// Copies the buffer onto the stack when it already holds between 1 and
-// kKnockoutStackLimit - 1 entries; returns whether it pushed.
-bool push(const RgbaF32Buffer& buffer, bool isolated);
-// Removes the top entry, if any.
-void pop();
-// The backdrop for a setting over `rect`: shallow (and none) the top entry,
-// deep the topmost isolated entry; nothing when there is no such entry. The
-// entry's pixels where it covers `rect`, transparent elsewhere.
-std::optional<RgbaF32Buffer> backdrop(KnockoutKind kind, const geom::Rect& rect);
-// Entries on the calling thread's stack.
-std::size_t depth();
-
-}  // namespace knockout
+using knockout = KnockoutBackdrops<RgbaF32Buffer>;
 
 // The names the layer-stack passes use.
 using KnockoutScope = knockout::Scope;
 inline bool knockout_push(const RgbaF32Buffer& buffer, bool isolated) { return knockout::push(buffer, isolated); }
 inline void knockout_pop() { knockout::pop(); }
-inline std::optional<RgbaF32Buffer> knockout_backdrop(KnockoutKind kind, const geom::Rect& rect) {
+inline std::optional<RgbaF32Buffer> knockout_backdrop(doc::Knockout kind, const geom::Rect& rect) {
     return knockout::backdrop(kind, rect);
 }
 

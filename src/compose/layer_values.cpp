@@ -19,13 +19,6 @@ RgbaF32Buffer read_surface(const raster::Surface& s, const geom::Rect& rect) {
     return out;
 }
 
-const raster::Surface* cached_raster(const doc::Layer& layer) {
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* m = layer.content_as<doc::SmartContent>()) return m->cache ? &*m->cache : nullptr;
-    return nullptr;
-}
-
 float clamped_feather(float f) {
     if (!std::isfinite(f)) return 0.0f;
     return f < 0.0f ? 0.0f : (f > 1000.0f ? 1000.0f : f);
@@ -48,7 +41,7 @@ std::optional<RgbaF32Buffer> render_layer_content(const doc::Layer& layer, const
         else
             out = render_fill_content(f->fill, rect, layer_visible_bounds(layer, ctx.canvas), *ctx.patterns);
     } else {
-        const raster::Surface* cache = cached_raster(layer);
+        const raster::Surface* cache = layer.cached_raster();
         out = cache ? read_surface(*cache, rect) : RgbaF32Buffer::transparent(rect);
     }
     if (const auto m = layer_mask_values(layer, rect, ctx)) {

@@ -92,4 +92,13 @@ bool Effects::any_enabled() const {
     return false;
 }
 
+float band_outside(const StrokeFx& s) {
+    switch (s.position) {
+        case StrokePosition::Outside: return s.size;
+        case StrokePosition::Center: return s.size * 0.5f;
+        case StrokePosition::Inside: return 0.0f;
+    }
+    return 0.0f;
+}
+
 }  // namespace lf::doc

@@ -129,6 +129,10 @@ struct StrokeFx {
 };
 LF_REFLECT(StrokeFx, common, size, position, paint)
 
+// How far a stroke's band reaches outside the layer's edge: its whole size
+// outside, half of it centred on the edge, nothing inside.
+float band_outside(const StrokeFx& s);
+
 struct Satin {
     FxCommon common{true, color::BlendMode::Multiply, 0.5f};
     color::Color color = color::Color::rgb(0, 0, 0);

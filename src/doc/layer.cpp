@@ -180,4 +180,15 @@ void Layer::assign_new_ids() { assign_ids(*this, 0); }
 
 bool Layer::has_unbounded_adjustment() const { return unbounded(*this, 0); }
 
+bool Layer::keeps_cached_raster() const {
+    return content_as<TextContent>() || content_as<ShapeContent>() || content_as<SmartContent>();
+}
+
+const raster::Surface* Layer::cached_raster() const {
+    if (const auto* t = content_as<TextContent>()) return t->cache ? &*t->cache : nullptr;
+    if (const auto* s = content_as<ShapeContent>()) return s->cache ? &*s->cache : nullptr;
+    if (const auto* m = content_as<SmartContent>()) return m->cache ? &*m->cache : nullptr;
+    return nullptr;
+}
+
 }  // namespace lf::doc

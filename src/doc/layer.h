@@ -370,6 +370,11 @@ struct Layer {
     // holding such a layer at any depth: the layer changes pixels outside its
     // own bounds.
     bool has_unbounded_adjustment() const;
+    // Type, shape and smart object layers are drawn from a raster they keep
+    // of their content.
+    bool keeps_cached_raster() const;
+    // That raster; null when it is not made yet or the layer keeps none.
+    const raster::Surface* cached_raster() const;
 };
 
 // ---- templates needing Layer ---------------------------------------------------------

@@ -20,9 +20,7 @@ std::unexpected<std::string> refuse(std::string why) { return std::unexpected(st
 geom::Rect comp_bounds(const doc::Layer& l) {
     if (const auto* r = l.content_as<doc::RasterContent>()) return r->surface.content_bounds();
     if (const auto* g = l.content_as<doc::GroupContent>()) return g->artboard ? g->artboard->rect : geom::Rect{};
-    if (const auto* t = l.content_as<doc::TextContent>()) return t->cache ? t->cache->content_bounds() : geom::Rect{};
-    if (const auto* s = l.content_as<doc::ShapeContent>()) return s->cache ? s->cache->content_bounds() : geom::Rect{};
-    if (const auto* s = l.content_as<doc::SmartContent>()) return s->cache ? s->cache->content_bounds() : geom::Rect{};
+    if (const raster::Surface* cache = l.cached_raster()) return cache->content_bounds();
     return {};
 }
 

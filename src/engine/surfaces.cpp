@@ -6,10 +6,7 @@ namespace lf::engine {
 
 const raster::Surface* layer_content_surface(const doc::Layer& layer) {
     if (const auto* r = layer.content_as<doc::RasterContent>()) return &r->surface;
-    if (const auto* t = layer.content_as<doc::TextContent>()) return t->cache ? &*t->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::ShapeContent>()) return s->cache ? &*s->cache : nullptr;
-    if (const auto* s = layer.content_as<doc::SmartContent>()) return s->cache ? &*s->cache : nullptr;
-    return nullptr;
+    return layer.cached_raster();
 }
 
 void for_each_own_surface(const doc::Layer& layer, const std::function<void(const raster::Surface&)>& fn) {

@@ -123,15 +123,16 @@ BezierMesh BezierMesh::fit(std::span<const double> us, std::span<const double> v
     return mesh;
 }
 
+std::vector<double> BezierMesh::uniform_knots(std::uint32_t count) {
+    const std::uint32_t n = count < 1 ? 1 : (count > 64 ? 64 : count);
+    std::vector<double> k(n + 1);
+    for (std::uint32_t i = 0; i < n; ++i) k[i] = static_cast<double>(i) / n;
+    k[n] = 1.0;
+    return k;
+}
+
 BezierMesh BezierMesh::identity(const Bounds& box, std::uint32_t columns, std::uint32_t rows) {
-    const auto knots = [](std::uint32_t count) {
-        const std::uint32_t n = count < 1 ? 1 : (count > 64 ? 64 : count);
-        std::vector<double> k(n + 1);
-        for (std::uint32_t i = 0; i < n; ++i) k[i] = static_cast<double>(i) / n;
-        k[n] = 1.0;
-        return k;
-    };
-    const auto u = knots(columns), v = knots(rows);
+    const auto u = uniform_knots(columns), v = uniform_knots(rows);
     const double x0 = box[0], y0 = box[1], w = box[2] - box[0], h = box[3] - box[1];
     return fit(u, v, [&](double a, double b) { return Point{x0 + a * w, y0 + b * h}; });
 }

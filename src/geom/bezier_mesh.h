@@ -59,6 +59,8 @@ struct BezierMesh {
     static BezierMesh fit(std::span<const double> us, std::span<const double> vs,
                           const std::function<Point(double, double)>& f);
 
+    // The knots of `count` equal patches (count clamped to 1..64): 0, 1/n, ..., 1.
+    static std::vector<double> uniform_knots(std::uint32_t count);
     // columns x rows equal patches (each count clamped to 1..64) mapping the unit
     // square onto the box without distortion.
     static BezierMesh identity(const Bounds& box, std::uint32_t columns, std::uint32_t rows);

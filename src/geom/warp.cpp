@@ -386,20 +386,13 @@ bool Warp::is_identity() const {
 
 BezierMesh Warp::to_mesh(std::uint32_t columns, std::uint32_t rows) const {
     if (style == WarpStyle::Custom && mesh) return *mesh;
-    const auto knots = [](std::uint32_t count) {
-        const std::uint32_t n = count < 1 ? 1 : (count > 64 ? 64 : count);
-        std::vector<double> k(n + 1);
-        for (std::uint32_t i = 0; i < n; ++i) k[i] = static_cast<double>(i) / n;
-        k[n] = 1.0;
-        return k;
-    };
     const double x0 = bounds[0], y0 = bounds[1], w = bounds[2] - bounds[0], h = bounds[3] - bounds[1];
     // The preset patch is built once for all samples; the result is the same as
     // mapping each sample through map_point.
     std::optional<WarpPatch> patch;
     if (style != WarpStyle::None && style != WarpStyle::Custom)
         patch = warp_style_mesh(style, bend, h_distort, v_distort, vertical, bounds);
-    return BezierMesh::fit(knots(columns), knots(rows), [&](double u, double v) {
+    return BezierMesh::fit(BezierMesh::uniform_knots(columns), BezierMesh::uniform_knots(rows), [&](double u, double v) {
         const Point p{x0 + u * w, y0 + v * h};
         return patch ? bezier_patch_eval(*patch, p) : p;
     });
