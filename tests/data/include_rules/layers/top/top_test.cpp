@@ -1,0 +1,3 @@
+#include "top/top.h"
+#include "extra/extra.h"
+#include "low/low.h"
