@@ -69,10 +69,8 @@ float gradient_position(const Gradient& g, std::int32_t x, std::int32_t y) { ret
 std::array<float, 4> gradient_stop_color(std::span<const doc::ColorStop> stops, float t) {
     if (stops.empty()) return {0.0f, 0.0f, 0.0f, 0.0f};
     const auto rgba = [](const doc::ColorStop& s) {
-        const color::Color& c = s.color;
-        if (c.mode == color::ColorMode::Rgb) return std::array<float, 4>{c.c[0], c.c[1], c.c[2], c.alpha};
-        const std::array<float, 3> srgb = c.to_srgb();
-        return std::array<float, 4>{srgb[0], srgb[1], srgb[2], c.alpha};
+        const std::array<float, 3> srgb = s.color.to_srgb();
+        return std::array<float, 4>{srgb[0], srgb[1], srgb[2], s.color.alpha};
     };
     if (stops.size() == 1 || t <= stops[0].position) return rgba(stops[0]);
     for (std::size_t i = 1; i < stops.size(); ++i) {

@@ -14,8 +14,8 @@
 namespace lf::ops {
 
 // The tool's stops are the document's colour stops: a location and a colour
-// whose alpha is the stop's opacity. An RGB colour is taken as sRGB; a colour
-// of another mode is laid as its sRGB equivalent.
+// whose alpha is the stop's opacity, laid as the colour's sRGB (an RGB colour
+// as it is).
 using GradientStyle = doc::GradientStyle;
 
 // An RGB stop at `location`: sRGB red, green, blue and alpha.

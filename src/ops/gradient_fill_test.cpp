@@ -78,6 +78,12 @@ TEST(GradientStops, InterpolateBetweenNeighbours) {
     EXPECT_THAT(gradient_stop_color({}, 0.5f), testing::ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST(GradientStops, StopsOfOtherModesAreLaidAsTheirSrgb) {
+    const std::vector<doc::ColorStop> grey_to_red{{0.0f, color::Color::gray(0.2f, 0.5f)}, rgba_stop(1.0f, 1, 0, 0, 1)};
+    EXPECT_THAT(gradient_stop_color(grey_to_red, 0.0f), testing::ElementsAre(0.2f, 0.2f, 0.2f, 0.5f));
+    EXPECT_THAT(gradient_stop_color(grey_to_red, 0.5f), testing::ElementsAre(0.6f, 0.1f, 0.1f, 0.75f));
+}
+
 TEST(GradientDither, SmallStableNoiseOnColourOnly) {
     Gradient g = linear({0, 0}, {1000, 0});
     g.stops = {rgba_stop(0.0f, 0.5f, 0.0f, 1.0f, 0.7f), rgba_stop(1.0f, 0.5f, 0.0f, 1.0f, 0.7f)};
