@@ -151,7 +151,7 @@ namespace {
 // Inflates `data`, handing the output in pieces to `sink` until it returns false.
 // Returns the number of bytes produced; `ended` tells whether the stream ended.
 template <class Next, class Sink>
-PsdResult<std::uint64_t> inflate_pieces(ByteView data, Next next_piece, Sink sink) {
+PsdResult<std::uint64_t> inflate_pieces(ByteView data, Next next_piece, Sink sink, bool* ended = nullptr) {
     z_stream zs{};
     if (inflateInit2(&zs, 15) != Z_OK) return std::unexpected(out_of_memory());
     std::uint64_t in_pos = 0;
@@ -180,7 +180,10 @@ PsdResult<std::uint64_t> inflate_pieces(ByteView data, Next next_piece, Sink sin
             break;
         }
         if (!sink(produced)) break;
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) {
+            if (ended) *ended = true;
+            break;
+        }
         if (rc == Z_BUF_ERROR && got == 0 && zs.avail_in == 0 && in_pos >= data.size()) break;
     }
     inflateEnd(&zs);
@@ -228,7 +231,10 @@ PsdResult<void> zlib_check_size(ByteView data, std::uint64_t expected) {
     auto next = [&](std::uint64_t produced) -> std::pair<std::uint8_t*, std::uint64_t> {
         return {scratch, std::min<std::uint64_t>(sizeof scratch, stop - produced)};
     };
-    LF_PSD_LET(std::uint64_t produced, inflate_pieces(data, next, [&](std::uint64_t p) { return p < stop; }));
+    bool ended = false;
+    LF_PSD_LET(std::uint64_t produced,
+               inflate_pieces(data, next, [&](std::uint64_t p) { return p < stop; }, &ended));
+    if (!ended && produced < stop) return std::unexpected(PsdError::decompression("incomplete deflate stream"));
     if (produced < expected)
         return std::unexpected(
             PsdError::decompression(fmt::format("zlib stream produced {} of {} bytes", produced, expected)));

@@ -59,7 +59,8 @@ PsdResult<void> write_vma_channel(std::uint16_t depth, const PlaneLayout& layout
 Bytes zlib_compress(ByteView data);
 PsdResult<Bytes> zlib_decompress_exact(ByteView data, std::uint64_t expected);
 // Streams the inflation through a small scratch buffer: succeeds when the stream
-// yields at least `expected` bytes; stops at expected + 1 MiB.
+// yields at least `expected` bytes; stops at expected + 1 MiB. A corrupt or
+// unfinished stream fails.
 PsdResult<void> zlib_check_size(ByteView data, std::uint64_t expected);
 void packbits_encode_row(ByteView row, Bytes& out);
 // Decodes one row into exactly row_len bytes at `out`.
