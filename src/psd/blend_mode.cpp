@@ -22,4 +22,11 @@ FourCC PsdBlendMode::key() const {
     return kKeys[static_cast<std::size_t>(kind)];
 }
 
+PsdBlendMode PsdBlendMode::interpreted() const {
+    if (kind != Kind::Unknown) return *this;
+    const FourCC mirrored = {unknown_key[3], unknown_key[2], unknown_key[1], unknown_key[0]};
+    const PsdBlendMode m = from_key(mirrored);
+    return m.kind == Kind::Unknown ? *this : m;
+}
+
 }  // namespace lf::psd

@@ -19,6 +19,10 @@ struct PsdBlendMode {
     static PsdBlendMode from_key(const FourCC& key);
     static PsdBlendMode of(Kind kind) { return {kind, {}}; }
     FourCC key() const;
+    // Some writers (ImageMagick 6) store keys byte-reversed ("mron" for "norm").
+    // The record keeps the key as stored; this gives the mode such a key mirrors,
+    // or the mode itself.
+    PsdBlendMode interpreted() const;
     bool operator==(const PsdBlendMode&) const = default;
 };
 

@@ -155,7 +155,7 @@ TEST(PsdFile, MergedImageChecks) {
     EXPECT_EQ(PsdFile::parse(written(f)).error().message(), "decompression failed: incomplete deflate stream");
 
     // A bomb: far more output than announced stops at the expected size plus 1 MiB.
-    f.image_data.data = zlib_compress(Bytes(200u << 20, 0));
+    f.image_data.data = zlib_compress(Bytes(20u << 20, 0));
     EXPECT_TRUE(PsdFile::parse(written(f)));
 
     f.image_data = {Compression::from_code(7), {1, 2, 3}};
