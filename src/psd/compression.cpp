@@ -70,26 +70,34 @@ PsdResult<std::uint64_t> decoded_plane_size(const PlaneLayout& layout) {
 
 void packbits_encode_row(ByteView row, Bytes& out) {
     const std::size_t n = row.size();
+    if (n == 0) return;
+    // Worst case: one header byte per 128 literal bytes.
+    const std::size_t start = out.size();
+    out.resize(start + n + n / 128 + 1);
+    std::uint8_t* o = out.data() + start;
+    const std::uint8_t* r = row.data();
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = 1;
-        while (run < 128 && i + run < n && row[i + run] == row[i]) ++run;
+        while (run < 128 && i + run < n && r[i + run] == r[i]) ++run;
         if (run >= 2) {
-            out.push_back(static_cast<std::uint8_t>(1 - static_cast<int>(run)));
-            out.push_back(row[i]);
+            *o++ = static_cast<std::uint8_t>(1 - static_cast<int>(run));
+            *o++ = r[i];
             i += run;
             continue;
         }
         std::size_t q = i + 1;
         while (q < n && q - i < 128) {
-            if (q + 2 < n && row[q] == row[q + 1] && row[q] == row[q + 2]) break;
+            if (q + 2 < n && r[q] == r[q + 1] && r[q] == r[q + 2]) break;
             ++q;
         }
         const std::size_t len = q - i;
-        out.push_back(static_cast<std::uint8_t>(len - 1));
-        out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i), row.begin() + static_cast<std::ptrdiff_t>(q));
+        *o++ = static_cast<std::uint8_t>(len - 1);
+        std::memcpy(o, r + i, len);
+        o += len;
         i = q;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 PsdResult<void> packbits_decode_row(ByteView input, std::uint64_t row_len, std::uint8_t* out) {

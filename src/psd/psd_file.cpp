@@ -130,8 +130,32 @@ PsdResult<PsdFile> PsdFile::parse(ByteView bytes) {
     return f;
 }
 
+namespace {
+
+// The bytes the big sections will take, so the output grows once.
+std::uint64_t size_hint(const PsdFile& f) {
+    std::uint64_t n = 64 + f.color_mode_data.size() + f.image_data.data.size() + f.layer_mask_trailing.size();
+    for (const auto& r : f.image_resources) n += 12 + r.name.size() + r.data.size() + 2;
+    for (const auto& b : f.tagged_blocks) n += 20 + b.data.size();
+    if (f.layer_info) {
+        for (const auto& rec : f.layer_info->layers) {
+            n += 128 + rec.name.size() + rec.blending_ranges.size() + rec.blocks_tail.size();
+            for (const auto& b : rec.blocks) n += 20 + b.data.size();
+            for (const auto& c : rec.channels) n += 12 + c.data.size();
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
 PsdResult<Bytes> PsdFile::write() const {
     Bytes out;
+    try {
+        out.reserve(size_hint(*this));
+    } catch (const std::exception&) {
+        // Growing as it goes still works when the estimate cannot be reserved.
+    }
     write_code(out, fourcc("8BPS"));
     write_u16(out, psb ? 2 : 1);
     write_bytes(out, reserved);
