@@ -11,8 +11,9 @@ std::uint64_t param_size(std::uint8_t p) {
     return ((p & 1) ? 1 : 0) + ((p & 2) ? 8 : 0) + ((p & 4) ? 1 : 0) + ((p & 8) ? 8 : 0);
 }
 
-// Whether the real user mask data comes before the mask parameters.
-bool real_data_first(ByteView p) {
+}  // namespace
+
+bool mask_real_data_first(ByteView p) {
     const std::uint64_t w = p.size();
     if (w <= 18) return false;
     const std::uint8_t a = p[18];
@@ -27,6 +28,8 @@ bool real_data_first(ByteView p) {
     const std::uint8_t other_color = p[19];
     return (spec_color != 0 && spec_color != 255) || (b <= 15 && (other_color == 0 || other_color == 255));
 }
+
+namespace {
 
 PsdResult<RealMaskData> read_real(PsdReader& r) {
     RealMaskData real;
@@ -43,7 +46,7 @@ PsdResult<LayerMaskData> parse_mask(ByteView data) {
     LF_PSD_LET(m.default_color, r.read_u8());
     LF_PSD_LET(m.flags, r.read_u8());
     const bool has_params = (m.flags & 16) != 0;
-    const bool first = has_params && real_data_first(data);
+    const bool first = has_params && mask_real_data_first(data);
     bool real_read = false;
     if (first && r.remaining() >= 18) {
         LF_PSD_LET(m.real, read_real(r));

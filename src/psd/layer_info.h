@@ -80,6 +80,10 @@ PsdResult<void> write_layer_record(const LayerRecord& record, Bytes& out, bool p
 LayerMaskInfo read_layer_mask(ByteView data);
 void write_layer_mask(const LayerMaskInfo& mask, Bytes& out);
 
+// Whether a mask block with parameters (flags bit 4) stores its real user mask
+// data before the parameters; decided from the bytes, as writers differ.
+bool mask_real_data_first(ByteView mask);
+
 // The number of bytes write_layer_info will produce.
 PsdResult<std::uint64_t> layer_info_encoded_len(const LayerInfo& info, bool psb);
 // Replaces the trailing bytes with zeros so that the written body is a multiple of `alignment`.
