@@ -6,6 +6,8 @@ namespace lf::psd {
 
 LayerTree build_layer_tree(const LayerInfo& info) { return build_layer_tree(info.layers); }
 
+LayerTree build_layer_tree(const PsdFile& file) { return file.layer_info ? build_layer_tree(*file.layer_info) : LayerTree{}; }
+
 LayerTree build_layer_tree(const std::vector<LayerRecord>& layers) {
     struct Level {
         std::optional<std::size_t> divider;

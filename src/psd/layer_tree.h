@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "psd/layer_info.h"
+#include "psd/psd_file.h"
 
 namespace lf::psd {
 
@@ -30,6 +31,8 @@ struct LayerTree {
 
 LayerTree build_layer_tree(const LayerInfo& info);
 LayerTree build_layer_tree(const std::vector<LayerRecord>& layers);
+// An empty tree when the file has no layer information.
+LayerTree build_layer_tree(const PsdFile& file);
 
 // Visits every node depth first in file order with its nesting depth (roots at 0).
 void walk_layer_tree(const LayerTree& tree, const std::function<void(const LayerNode&, std::size_t depth)>& visit);

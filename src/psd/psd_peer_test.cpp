@@ -155,6 +155,12 @@ TEST_F(PeerFiles, ImageMagickFilesRoundTripByteForByte) {
     for (const auto& p : list) expect_byte_exact(p);
 }
 
+TEST_F(PeerFiles, ImageMagickFileCutAtEveryLengthFails) {
+    const Bytes bytes = read_file(*dir_ / "rgb8.psd");
+    ASSERT_FALSE(bytes.empty());
+    for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(PsdFile::parse(ByteView(bytes).first(n))) << n;
+}
+
 TEST_F(PeerFiles, PsdToolsResavesRoundTripByteForByte) {
     const auto resaved = files("resaved_");
     const auto restyled = files("restyled_");
