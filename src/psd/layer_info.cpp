@@ -13,20 +13,25 @@ std::uint64_t param_size(std::uint8_t p) {
 
 }  // namespace
 
+// The file format documents the parameters before the real user mask data;
+// some writers put the real data first. Both layouts are tried against the
+// mask length, and when both fit, the byte that would be the real mask's
+// default colour (0 or 255 in sound files) decides.
 bool mask_real_data_first(ByteView p) {
     const std::uint64_t w = p.size();
     if (w <= 18) return false;
-    const std::uint8_t a = p[18];
-    const std::uint64_t n = param_size(a);
+    const std::uint8_t params_here = p[18];  // the parameter byte in the documented layout
+    const std::uint64_t n = param_size(params_here);
     if (w <= 36 || (w > 18 + n && w <= 22 + n)) return false;
-    const std::uint8_t b = p[36];
-    const std::uint64_t c = 36 + param_size(b);
+    const std::uint8_t params_after_real = p[36];  // the parameter byte when the real data comes first
+    const std::uint64_t c = 36 + param_size(params_after_real);
     if (!(c < w && w <= c + 4)) return false;
-    if (a > 15) return true;
+    if (params_here > 15) return true;
     if (w < 37 + n || w > 40 + n) return true;
-    const std::uint8_t spec_color = p[20 + n];
-    const std::uint8_t other_color = p[19];
-    return (spec_color != 0 && spec_color != 255) || (b <= 15 && (other_color == 0 || other_color == 255));
+    const std::uint8_t documented_color = p[20 + n];
+    const std::uint8_t real_first_color = p[19];
+    return (documented_color != 0 && documented_color != 255) ||
+           (params_after_real <= 15 && (real_first_color == 0 || real_first_color == 255));
 }
 
 namespace {
