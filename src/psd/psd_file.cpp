@@ -54,7 +54,26 @@ PsdResult<void> check_merged_image(Compression compression, ByteView data, const
     return {};
 }
 
+namespace {
+
+PsdResult<PsdFile> parse_file(ByteView bytes);
+PsdResult<Bytes> write_file(const PsdFile& file);
+
+}  // namespace
+
+// Sections are copied out of the input; a copy the machine cannot hold is
+// reported instead of ending the program.
 PsdResult<PsdFile> PsdFile::parse(ByteView bytes) {
+    try {
+        return parse_file(bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(PsdError::limit("not enough memory for the file"));
+    }
+}
+
+namespace {
+
+PsdResult<PsdFile> parse_file(ByteView bytes) {
     PsdReader r(bytes);
     PsdFile f;
     LF_PSD_LET(FourCC sig, r.read_code());
@@ -70,7 +89,7 @@ PsdResult<PsdFile> PsdFile::parse(ByteView bytes) {
     LF_PSD_LET(f.depth, r.read_u16());
     LF_PSD_LET(std::uint16_t mode, r.read_u16());
     f.color_mode = PsdColorMode::from_code(mode);
-    LF_PSD_TRY(check_dimensions(f.channels, f.height, f.width, f.depth));
+    LF_PSD_TRY(PsdFile::check_dimensions(f.channels, f.height, f.width, f.depth));
 
     LF_PSD_LET(std::uint32_t cmd_len, r.read_u32());
     LF_PSD_LET(ByteView cmd, r.take(cmd_len));
@@ -130,6 +149,8 @@ PsdResult<PsdFile> PsdFile::parse(ByteView bytes) {
     return f;
 }
 
+}  // namespace
+
 namespace {
 
 // The bytes the big sections will take, so the output grows once.
@@ -150,9 +171,21 @@ std::uint64_t size_hint(const PsdFile& f) {
 }  // namespace
 
 PsdResult<Bytes> PsdFile::write() const {
+    try {
+        return write_file(*this);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(PsdError::limit("not enough memory for the file"));
+    }
+}
+
+namespace {
+
+PsdResult<Bytes> write_file(const PsdFile& file) {
+    const auto& [color_mode_data, image_resources, tagged_blocks, layer_mask_trailing, image_data, layer_info,
+                 global_mask, layer_source, color_mode, height, width, reserved, channels, depth, psb] = file;
     Bytes out;
     try {
-        out.reserve(size_hint(*this));
+        out.reserve(size_hint(file));
     } catch (const std::exception&) {
         // Growing as it goes still works when the estimate cannot be reserved.
     }
@@ -204,5 +237,7 @@ PsdResult<Bytes> PsdFile::write() const {
     write_bytes(out, image_data.data);
     return out;
 }
+
+}  // namespace
 
 }  // namespace lf::psd

@@ -12,6 +12,7 @@
 
 #include "psd/composite.h"
 #include "psd/descriptor.h"
+#include "psd/filter_effects.h"
 #include "psd/layer_view.h"
 #include "psd/psd_file.h"
 
@@ -203,6 +204,34 @@ TEST_F(PeerFiles, MergedImageMatchesImageMagick) {
     }
 }
 
+Descriptor every_kind_descriptor() {
+    const DescClass cls{string_to_utf16_nul("Layer"), DescKey::from_str("Lyr ")};
+    Descriptor inner = Descriptor{}.push("Rd  ", desc::Double{255.0}).push("Grn ", desc::Double{0.5});
+    inner.class_id = DescKey::from_str("RGBC");
+    return Descriptor{}
+        .push("null", desc::Reference{{desc::Property{cls, DescKey::from_str("Nm  ")}, desc::ClassRef{cls},
+                                       desc::EnumRef{cls, DescKey::from_str("Ordn"), DescKey::from_str("Trgt")},
+                                       desc::Offset{cls, 7}, desc::Identifier{42}, desc::Index{3},
+                                       desc::Name{cls, string_to_utf16("Layer 1")}}})
+        .push("Clr ", desc::Object{inner})
+        .push("glob", desc::GlobalObject{inner})
+        .push("list", desc::List{{desc::Integer{1}, desc::Text{string_to_utf16("x")}}})
+        .push("doub", desc::Double{2.5})
+        .push("Opct", desc::UnitFloat{fourcc("#Prc"), 50.0})
+        .push("Pts ", desc::UnitFloats{fourcc("#Pxl"), {1.5, 2.5}})
+        .push("Nm  ", desc::Text{string_to_utf16_nul("Ébène")})
+        .push("Md  ", desc::Enum{DescKey::from_str("BlnM"), DescKey::str("linearBurn")})
+        .push("long", desc::Integer{-5})
+        .push("comp", desc::LargeInteger{-(1ll << 40)})
+        .push("bool", desc::Boolean{true})
+        .push("type", desc::Class{cls})
+        .push("GlbC", desc::GlobalClass{cls})
+        .push("alis", desc::Alias{{1, 2, 3}})
+        .push("Pth ", desc::Path{{4, 5}})
+        .push("tdta", desc::RawData{{6}})
+        .push("ObAr", desc::ObjectArray{2, inner});
+}
+
 // A file built here with every compression, PSB lengths, a descriptor of every
 // value kind, resources and a group: it parses back equal and psd-tools opens it.
 TEST_F(PeerFiles, OurFilesOpenInPsdTools) {
@@ -250,14 +279,26 @@ TEST_F(PeerFiles, OurFilesOpenInPsdTools) {
                                                                       PsdBlendMode::of(PsdBlendMode::Kind::PassThrough)));
             info.layers.back().channels.clear();
             info.layers.back().rect = {};
+            // A descriptor of every value kind in a block psd-tools parses as a descriptor,
+            // and filter effects data in a block it parses as such.
+            Descriptor d = every_kind_descriptor();
+            info.layers[1].blocks.push_back({fourcc("8BIM"), fourcc("CgEd"), write_versioned_descriptor({16, d}), std::nullopt});
             f.layer_info = info;
-            // A descriptor with every value kind rides in a block psd-tools keeps as bytes.
-            Descriptor d = Descriptor{}
-                               .push("Nm  ", desc::Text{string_to_utf16_nul("x")})
-                               .push("Opct", desc::UnitFloat{fourcc("#Prc"), 50.0})
-                               .push("list", desc::List{{desc::Integer{1}, desc::Boolean{true}}})
-                               .push("Md  ", desc::Enum{DescKey::from_str("BlnM"), DescKey::from_str("Nrml")});
-            f.tagged_blocks.push_back({fourcc("8BIM"), fourcc("zzLF"), write_versioned_descriptor({16, d}), std::nullopt});
+            FilterEffects fx;
+            FilterEffectsItem item;
+            item.identifier = "9f2c0c5e-0000-4000-8000-000000000000";
+            item.version = 1;
+            item.rect = {0, 0, 4, 5};
+            item.depth = 8;
+            item.max_channels = 3;
+            item.channels.resize(5);
+            const PlaneLayout fx_plane{1, 5, 4, 8, true};
+            item.channels[0] = FilterEffectsPlane{Compression::of(Compression::Kind::Rle),
+                                                  *compress_channel_data(Compression::of(Compression::Kind::Rle), Bytes(20, 3), fx_plane)};
+            item.channels[1] = FilterEffectsPlane{Compression::of(Compression::Kind::Raw), Bytes(20, 4)};
+            item.extra = FilterEffectsExtra{{0, 0, 4, 5}, {Compression::of(Compression::Kind::Zip), zlib_compress(Bytes(20, 5))}};
+            fx.items = {item, item};
+            f.tagged_blocks.push_back({fourcc("8BIM"), fourcc("FXid"), write_filter_effects(fx), std::nullopt});
             f.global_mask = Bytes{};
 
             auto bytes = f.write();
@@ -268,7 +309,10 @@ TEST_F(PeerFiles, OurFilesOpenInPsdTools) {
             const fs::path p = *dir_ / ("ours_" + std::to_string(psb) + "_" + std::to_string(depth) + (psb ? ".psb" : ".psd"));
             write_file(p, *bytes);
             EXPECT_TRUE(run(script() + " open " + p.string())) << p;
-            expect_same_as_peer(*back, probe(p), p);
+            const auto peer = probe(p);
+            expect_same_as_peer(*back, peer, p);
+            EXPECT_EQ(peer["global_blocks"]["FXid"], 2) << p;
+            EXPECT_EQ(peer["layers"][1]["blocks"]["CgEd"], d.items.size()) << p;
         }
     }
 }

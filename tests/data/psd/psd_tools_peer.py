@@ -39,6 +39,19 @@ def layer_parts(psd):
     return list(info.layer_records), list(info.channel_image_data)
 
 
+def summary(blocks):
+    # How many entries psd-tools parsed from the blocks it understands.
+    out = {}
+    if blocks is None:
+        return out
+    for key, block in blocks.items():
+        name = key.value.decode("latin-1") if hasattr(key, "value") else str(key)
+        data = block.data
+        if hasattr(data, "__len__") and not isinstance(data, (bytes, bytearray)):
+            out[name] = len(data)
+    return out
+
+
 def probe(path):
     # ImageMagick stores layer names as UTF-8 without a Unicode name block.
     psd = read(path, encoding="utf-8")
@@ -63,10 +76,12 @@ def probe(path):
             "flags": int(rec.flags._value if hasattr(rec.flags, "_value") else 0),
             "visible": bool(rec.flags.visible),
             "channels": channels,
+            "blocks": summary(rec.tagged_blocks),
         })
     print(json.dumps({"version": h.version, "channels": h.channels, "width": h.width,
                       "height": h.height, "depth": h.depth, "mode": int(h.color_mode),
-                      "layers": layers}))
+                      "layers": layers,
+                      "global_blocks": summary(psd.layer_and_mask_information.tagged_blocks)}))
 
 
 def write(psd, path):
