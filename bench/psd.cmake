@@ -1,0 +1,1 @@
+lf_benchmark(psd_bench.cpp DEPS psd LIBS ZLIB::ZLIB)
