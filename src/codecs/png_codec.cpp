@@ -476,7 +476,10 @@ bool write_info(png_structp png, png_infop info, PngErrorSink& sink, const Write
 bool write_rows(png_structp png, png_infop info, PngErrorSink& sink, png_bytep* rows) {
     if (setjmp(sink.jump)) return false;
     png_write_image(png, rows);
-    png_write_end(png, info);
+    // Every ancillary chunk went out before the image data; writing the info
+    // again here would repeat eXIf.
+    png_write_end(png, nullptr);
+    (void)info;
     return true;
 }
 
@@ -566,7 +569,7 @@ CodecResult<Bytes> encode_png(const ImageBuf& source, ColorModel model, SampleFo
         }
         if (md.xmp) {
             keys.push_back("XML:com.adobe.xmp");
-            values.push_back(utf8_lossy(*md.xmp));
+            values.push_back(utf8_lossy(xmp_reset_orientation(*md.xmp)));
             kinds.push_back(PNG_ITXT_COMPRESSION_NONE);
         }
         for (std::size_t i = 0; i < keys.size(); ++i) {
