@@ -116,22 +116,110 @@ CodecResult<ImageBuf> decode_stb(ImageFormat f, std::span<const std::uint8_t> by
     if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &comp))
         return malformed(f, stbi_failure_reason() ? stbi_failure_reason() : "unreadable header");
     LF_CHECK(backend_limits(limits, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)));
-    const bool hdr = f == ImageFormat::Hdr;
-    if (hdr) comp = 3;
+    const bool hdr = false;
     if (comp < 1 || comp > 4) return malformed(f, "unexpected channel count");
     const ColorModel models[] = {ColorModel::Gray, ColorModel::GrayA, ColorModel::Rgb, ColorModel::Rgba};
     const ColorModel model = models[comp - 1];
     const SampleFormat sample = hdr ? SampleFormat::F32 : SampleFormat::U8;
     LF_CHECK(check_decode_limits_for_layout(limits, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), model, sample));
     int ow, oh, oc;
-    void* data = hdr ? static_cast<void*>(stbi_loadf_from_memory(bytes.data(), len, &ow, &oh, &oc, 3))
-                     : static_cast<void*>(stbi_load_from_memory(bytes.data(), len, &ow, &oh, &oc, comp));
+    void* data = stbi_load_from_memory(bytes.data(), len, &ow, &oh, &oc, comp);
     if (!data) return malformed(f, stbi_failure_reason() ? stbi_failure_reason() : "decoding failed");
     const std::size_t n = std::size_t(ow) * std::size_t(oh) * channels(model) * sample_bytes(sample);
     Bytes px(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + n);
     stbi_image_free(data);
     if (ow != w || oh != h) return malformed(f, "The Image's dimensions are either too small or too large");
     return ImageBuf::from_pixels(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), model, sample, std::move(px));
+}
+
+
+// --- Radiance HDR, our own: stb_image loops forever on some cut files. ---
+
+CodecResult<ImageBuf> decode_hdr(std::span<const std::uint8_t> b, const DecodeLimits& limits) {
+    constexpr auto F = ImageFormat::Hdr;
+    std::size_t p = 0;
+    auto line = [&]() -> std::optional<std::string> {
+        if (p >= b.size()) return std::nullopt;
+        std::string l;
+        while (p < b.size() && b[p] != '\n') l.push_back(static_cast<char>(b[p++]));
+        if (p < b.size()) ++p;
+        return l;
+    };
+    auto first = line();
+    if (!first || (first->rfind("#?RADIANCE", 0) != 0 && first->rfind("#?RGBE", 0) != 0)) return malformed(F, "not a Radiance HDR file");
+    for (;;) {
+        auto l = line();
+        if (!l) return malformed(F, "unexpected end of header");
+        if (l->empty()) break;
+        if (l->rfind("FORMAT=", 0) == 0 && *l != "FORMAT=32-bit_rle_rgbe")
+            return std::unexpected(CodecError::unsupported(F, "only 32-bit_rle_rgbe is supported"));
+    }
+    auto res = line();
+    if (!res) return malformed(F, "missing resolution line");
+    char ys = 0, xs = 0;
+    unsigned long h = 0, w = 0;
+    char yc = 0, xc = 0;
+    if (std::sscanf(res->c_str(), "%cY %lu %cX %lu", &ys, &h, &xs, &w) != 4 || (ys != '-' && ys != '+') || xs != '+')
+        return std::unexpected(CodecError::unsupported(F, "unsupported resolution line"));
+    (void)yc;
+    (void)xc;
+    if (w > 0xFFFFFFFFul || h > 0xFFFFFFFFul) return malformed(F, "image too large");
+    LF_CHECK(backend_limits(limits, w, h));
+    LF_CHECK(check_decode_limits_for_layout(limits, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                            ColorModel::Rgb, SampleFormat::F32));
+    std::vector<float> out(static_cast<std::size_t>(w) * h * 3);
+    std::vector<std::array<std::uint8_t, 4>> row(w);
+    auto need = [&](std::size_t n) { return b.size() - p >= n; };
+    for (unsigned long y = 0; y < h; ++y) {
+        if (w >= 8 && w < 32768 && need(4) && b[p] == 2 && b[p + 1] == 2 && ((b[p + 2] << 8) | b[p + 3]) == static_cast<int>(w)) {
+            p += 4;
+            for (int c = 0; c < 4; ++c) {
+                unsigned long x = 0;
+                while (x < w) {
+                    if (!need(1)) return malformed(F, "unexpected end of data");
+                    unsigned n = b[p++];
+                    if (n > 128) {
+                        n -= 128;
+                        if (!need(1) || x + n > w) return malformed(F, "bad run-length data");
+                        const std::uint8_t v = b[p++];
+                        for (unsigned i = 0; i < n; ++i) row[x++][c] = v;
+                    } else {
+                        if (n == 0 || !need(n) || x + n > w) return malformed(F, "bad run-length data");
+                        for (unsigned i = 0; i < n; ++i) row[x++][c] = b[p++];
+                    }
+                }
+            }
+        } else {
+            // Flat pixels, with the old run-length form (1, 1, 1, count).
+            unsigned long x = 0;
+            int shift = 0;
+            while (x < w) {
+                if (!need(4)) return malformed(F, "unexpected end of data");
+                const std::array<std::uint8_t, 4> px{b[p], b[p + 1], b[p + 2], b[p + 3]};
+                p += 4;
+                if (px[0] == 1 && px[1] == 1 && px[2] == 1) {
+                    if (x == 0) return malformed(F, "bad run-length data");
+                    const unsigned long n = static_cast<unsigned long>(px[3]) << shift;
+                    if (x + n > w || shift > 24) return malformed(F, "bad run-length data");
+                    for (unsigned long i = 0; i < n; ++i, ++x) row[x] = row[x - 1];
+                    shift += 8;
+                } else {
+                    row[x++] = px;
+                    shift = 0;
+                }
+            }
+        }
+        const unsigned long oy = ys == '-' ? y : h - 1 - y;
+        float* o = out.data() + oy * w * 3;
+        for (unsigned long x = 0; x < w; ++x) {
+            const auto& e = row[x];
+            const float f = e[3] ? std::ldexp(1.0f, static_cast<int>(e[3]) - 136) : 0.0f;
+            o[3 * x] = e[0] * f;
+            o[3 * x + 1] = e[1] * f;
+            o[3 * x + 2] = e[2] * f;
+        }
+    }
+    return ImageBuf::from_f32_samples(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), ColorModel::Rgb, out);
 }
 
 }  // namespace
@@ -374,8 +462,8 @@ CodecResult<ImageBuf> decode_with_image_backend(ImageFormat format, std::span<co
             return img;
         }
         case ImageFormat::Bmp:
-        case ImageFormat::Tga:
-        case ImageFormat::Hdr: return decode_stb(format, bytes, limits);
+        case ImageFormat::Tga: return decode_stb(format, bytes, limits);
+        case ImageFormat::Hdr: return decode_hdr(bytes, limits);
         case ImageFormat::Ico: return decode_ico(bytes, limits);
         case ImageFormat::Qoi: return decode_qoi(bytes, limits);
         default: return std::unexpected(CodecError::unsupported(format, "not handled by image backend"));

@@ -1,7 +1,7 @@
 #pragma once
-// GIF, BMP, TGA, ICO, QOI and Radiance HDR: giflib and stb_image for the
-// pixels where they serve, our own code for QOI and ICO, and our own writers
-// for all six.
+// GIF, BMP, TGA, ICO, QOI and Radiance HDR: giflib for GIF and stb_image for
+// BMP and TGA pixels, our own code for QOI, ICO and Radiance HDR, and our own
+// writers for all six.
 
 #include <optional>
 #include <span>
