@@ -106,7 +106,11 @@ JpegCompleteness jpeg_completeness(std::span<const std::uint8_t> b) {
                     if (q >= b.size() && seg_end == b.size()) return ended();
                     return JpegCompleteness::Truncated;
                 }
-                if (b[q] != 0xFF) { ++q; continue; }
+                if (b[q] != 0xFF) {
+                    const void* ff = std::memchr(b.data() + q, 0xFF, b.size() - q);
+                    q = ff ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - b.data()) : b.size();
+                    continue;
+                }
                 const std::uint8_t x = b[q + 1];
                 if (x == 0x00 || (x >= 0xD0 && x <= 0xD7)) { q += 2; continue; }
                 if (x == 0xFF) { ++q; continue; }

@@ -323,7 +323,7 @@ std::optional<Bytes> png_parallel_zlib(std::span<const std::uint8_t> pixels, std
             const std::size_t n = filtered.size();
             r.deflated.resize(n + n / 8 + 1024);
             z_stream z{};
-            bool ok = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+            bool ok = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_FILTERED) == Z_OK;
             if (ok) {
                 const bool last = y1 == height;
                 z.next_in = filtered.data();
