@@ -254,7 +254,9 @@ TEST(EncodePeers, JpegAndWebpReadBackWithMetadata) {
         EXPECT_NE(log.find("Alpha: 1"), std::string::npos);
         const auto o2 = run_peer("exiftool -s -s -s -n -Orientation " + q(w));
         EXPECT_EQ(std::string(o2.out.begin(), o2.out.end()), "1\n");
-        if (lossless) EXPECT_EQ(pillow(w, "RGBA"), rgba.pixels);
+        if (lossless) {
+            EXPECT_EQ(pillow(w, "RGBA"), rgba.pixels);
+        }
     }
 }
 
@@ -271,7 +273,9 @@ TEST(EncodePeers, GifQoiHdrAndExrReadByPeers) {
     ASSERT_EQ(g.size(), px.size());
     for (std::size_t i = 0; i < px.size(); i += 4) {
         EXPECT_EQ(g[i + 3], px[i + 3]);
-        if (px[i + 3]) EXPECT_EQ(std::memcmp(&g[i], &px[i], 3), 0) << i;
+        if (px[i + 3]) {
+            EXPECT_EQ(std::memcmp(&g[i], &px[i], 3), 0) << i;
+        }
     }
     // Many colours: quantised, close to the source.
     const auto many = pattern(80, 60, ColorModel::Rgb, SampleFormat::U8);
