@@ -39,7 +39,7 @@ struct GifMem {
 int gif_read(GifFileType* g, GifByteType* out, int n) {
     auto* m = static_cast<GifMem*>(g->UserData);
     const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), m->b.size() - m->pos);
-    std::memcpy(out, m->b.data() + m->pos, k);
+    if (k) std::memcpy(out, m->b.data() + m->pos, k);
     m->pos += k;
     return static_cast<int>(k);
 }

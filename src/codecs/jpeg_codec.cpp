@@ -174,6 +174,8 @@ CodecResult<ImageBuf> decode_jpeg(std::span<const std::uint8_t> bytes, const Dec
 namespace {
 
 struct EncodeSetup {
+    bool progressive = false;
+    bool optimize = false;
     JDIMENSION width, height;
     int components;
     J_COLOR_SPACE space;
@@ -210,6 +212,8 @@ bool compress(jpeg_compress_struct* c, JpegErr& err, const EncodeSetup& s, unsig
         c->X_density = s.dx;
         c->Y_density = s.dy;
     }
+    if (s.progressive) jpeg_simple_progression(c);
+    c->optimize_coding = s.optimize || s.progressive ? TRUE : FALSE;
     jpeg_start_compress(c, TRUE);
     if (s.exif) jpeg_write_marker(c, JPEG_APP0 + 1, s.exif->data(), static_cast<unsigned>(s.exif->size()));
     if (s.xmp) jpeg_write_marker(c, JPEG_APP0 + 1, s.xmp->data(), static_cast<unsigned>(s.xmp->size()));
@@ -271,6 +275,62 @@ CodecResult<Bytes> encode_jpeg(const ImageBuf& source, ColorModel model, SampleF
         for (auto& v : inverted) v = static_cast<std::uint8_t>(255 - v);
         s.pixels = inverted.data();
     }
+    jpeg_compress_struct c{};
+    JpegErr err;
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = on_error_exit;
+    err.mgr.output_message = on_output_message;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = compress(&c, err, s, &out, &size);
+    jpeg_destroy_compress(&c);
+    Bytes result;
+    if (ok && out) result.assign(out, out + size);
+    std::free(out);
+    if (!ok) return std::unexpected(CodecError::encode_failed(kJpeg, err.message));
+    return result;
+}
+
+CodecResult<Bytes> encode_jpeg_rgb8(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgb,
+                                    std::uint8_t quality, bool progressive, bool optimize_huffman,
+                                    const std::optional<Bytes>& icc_profile, std::optional<float> dpi,
+                                    const std::optional<Bytes>& xmp) {
+    if (width > 65535 || height > 65535)
+        return std::unexpected(CodecError::encode_failed(kJpeg, "JPEG dimensions are limited to 65535"));
+    if (rgb.size() != std::uint64_t{width} * height * 3)
+        return std::unexpected(CodecError::invalid("RGB data does not match the size"));
+    if (width == 0 || height == 0)
+        return std::unexpected(CodecError::encode_failed(kJpeg, fmt::format("Image dimensions must be non zero: {}x{}", width, height)));
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+        return std::unexpected(CodecError::encode_failed(kJpeg, fmt::format("Maximum supported image dimension is {} pixels", JPEG_MAX_DIMENSION)));
+    EncodeSetup s{};
+    s.width = width;
+    s.height = height;
+    s.space = JCS_RGB;
+    s.components = 3;
+    s.quality = std::clamp<int>(quality, 1, 100);
+    s.subsample = s.quality < 90;
+    s.progressive = progressive;
+    s.optimize = optimize_huffman && s.quality >= 90;
+    if (dpi && *dpi >= 1.0f) {
+        s.density = true;
+        s.dx = s.dy = static_cast<UINT16>(std::min(65535.0f, std::round(*dpi)));
+    }
+    std::optional<Bytes> xmp_payload;
+    if (xmp) {
+        Bytes p(kXmpJpegHeader.begin(), kXmpJpegHeader.end());
+        p.insert(p.end(), xmp->begin(), xmp->end());
+        if (p.size() > 65533)
+            return std::unexpected(CodecError::encode_failed(
+                kJpeg, fmt::format("App segment exceeds maximum allowed data length of 65533: {}", p.size())));
+        xmp_payload = std::move(p);
+    }
+    if (icc_profile && (icc_profile->size() + 65518) / 65519 > 254)
+        return std::unexpected(CodecError::encode_failed(
+            kJpeg, fmt::format("ICC profile exceeds maximum allowed data length: {}", icc_profile->size())));
+    s.xmp = xmp_payload ? &*xmp_payload : nullptr;
+    s.icc = icc_profile && !icc_profile->empty() ? &*icc_profile : nullptr;
+    s.pixels = rgb.data();
     jpeg_compress_struct c{};
     JpegErr err;
     c.err = jpeg_std_error(&err.mgr);

@@ -80,5 +80,22 @@ TEST(JpegMetadata, QualityEstimateAndCompleteness) {
     EXPECT_FALSE(estimate_jpeg_quality(Bytes{1, 2, 3}));
 }
 
+TEST(JpegRgb8, WebExportSettings) {
+    Bytes rgb(16 * 16 * 3, 128);
+    const std::string xmp = "<x/>";
+    auto j = encode_jpeg_rgb8(16, 16, rgb, 0, true, false, std::nullopt, 72.5f, Bytes(xmp.begin(), xmp.end()));
+    ASSERT_TRUE(j);
+    const auto m = read_jpeg_metadata(*j);
+    EXPECT_EQ(m.density, (std::pair{73.0f, 73.0f}));
+    EXPECT_EQ(m.xmp, Bytes(xmp.begin(), xmp.end()));
+    EXPECT_EQ(estimate_jpeg_quality(*j), 1);
+    EXPECT_EQ(encode_jpeg_rgb8(16, 16, Bytes(5), 90, false, false, std::nullopt, std::nullopt, std::nullopt).error().text,
+              "RGB data does not match the size");
+    EXPECT_EQ(encode_jpeg_rgb8(0, 0, {}, 90, false, false, std::nullopt, std::nullopt, std::nullopt).error().text,
+              "Image dimensions must be non zero: 0x0");
+    EXPECT_EQ(encode_jpeg_rgb8(1, 1, Bytes(3), 90, false, false, std::nullopt, std::nullopt, Bytes(65505, 'x')).error().text,
+              "App segment exceeds maximum allowed data length of 65533: 65534");
+}
+
 }  // namespace
 }  // namespace lf::codecs
