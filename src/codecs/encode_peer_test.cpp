@@ -11,6 +11,7 @@
 #include "codecs/peer_tools_for_tests.h"
 #include "codecs/pixel_layout.h"
 #include "codecs/png_codec.h"
+#include "core/parallel.h"
 
 namespace lf::codecs {
 namespace {
@@ -219,6 +220,7 @@ TEST(EncodePeers, JpegAndWebpReadBackWithMetadata) {
     const auto jpg = save("meta.jpg", *encode_image(img, ImageFormat::Jpeg));
     const auto t = run_peer("exiftool -s -s -s -n -XResolution -Orientation -ProfileDescription " + q(jpg));
     EXPECT_EQ(std::string(t.out.begin(), t.out.end()).substr(0, 6), "300\n1\n");
+    EXPECT_EQ(decode_image_sniffed(read_file(jpg))->icc_profile, img.icc_profile);
     const auto back = pillow(jpg, "RGB");
     const auto ours = decode_image_sniffed(read_file(jpg));
     ASSERT_TRUE(ours);
@@ -316,6 +318,40 @@ TEST(EncodePeers, GifQoiHdrAndExrReadByPeers) {
         EXPECT_EQ(back->sample, SampleFormat::F16);
         EXPECT_EQ(back->pixels, half.pixels);
     }
+}
+
+TEST(EncodePeers, EveryModelRoundTripsThroughTiffAndPam) {
+    for (int m = 0; m < 6; ++m) {
+        for (const auto sample : {SampleFormat::U8, SampleFormat::U16, SampleFormat::F32}) {
+            const auto model = static_cast<ColorModel>(m);
+            const auto img = pattern(23, 11, model, sample);
+            for (const auto format : {ImageFormat::Tiff, ImageFormat::Pnm}) {
+                if (format == ImageFormat::Pnm && sample == SampleFormat::F32 && model != ColorModel::Gray && model != ColorModel::Rgb) continue;
+                auto bytes = encode_image(img, format);
+                ASSERT_TRUE(bytes) << model_name(model) << sample_name(sample);
+                auto back = decode_image_sniffed(*bytes);
+                ASSERT_TRUE(back) << model_name(model) << sample_name(sample) << back.error().message();
+                EXPECT_EQ(back->model, model);
+                EXPECT_EQ(back->pixels, img.pixels) << display_name(format) << model_name(model) << sample_name(sample);
+            }
+        }
+    }
+    // ImageMagick reads our CMYK TIFF ink as written.
+    const auto cmyk = pattern(23, 11, ColorModel::Cmyk, SampleFormat::U8);
+    const auto file = save("cmyk.tif", *encode_image(cmyk, ImageFormat::Tiff));
+    EXPECT_EQ(run_peer(kMagick + " " + q(file) + " -depth 8 cmyk:-").out, cmyk.pixels);
+}
+
+TEST(EncodePeers, TiffDecodeDoesNotDependOnThreads) {
+    const auto img = pattern(700, 300, ColorModel::Rgba, SampleFormat::U16);
+    EncodeOptions o;
+    o.tiff_compression = 1;
+    const auto bytes = *encode_image(img, ImageFormat::Tiff, o);
+    Bytes one, many;
+    core::with_thread_count(1, [&] { one = decode_image_sniffed(bytes)->pixels; });
+    many = decode_image_sniffed(bytes)->pixels;
+    EXPECT_EQ(one, img.pixels);
+    EXPECT_EQ(many, img.pixels);
 }
 
 TEST(EncodeImage, RefusalsAndLayouts) {
