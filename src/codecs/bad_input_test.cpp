@@ -3,6 +3,12 @@
 #include <ImfChannelList.h>
 #include <ImfDeepFrameBuffer.h>
 #include <ImfDeepScanLineOutputFile.h>
+#include <ImfDeepTiledOutputFile.h>
+#include <ImfTileDescription.h>
+#include <ImfDeepScanLineOutputPart.h>
+#include <ImfFrameBuffer.h>
+#include <ImfMultiPartOutputFile.h>
+#include <ImfOutputPart.h>
 #include <ImfHeader.h>
 #include <ImfPartType.h>
 #include <gtest/gtest.h>
@@ -13,6 +19,7 @@
 
 #include "codecs/decode.h"
 #include "codecs/encode.h"
+#include "codecs/half.h"
 #include "codecs/peer_tools_for_tests.h"
 #include "codecs/pixel_layout.h"
 
@@ -204,6 +211,87 @@ TEST(DeepExr, CompositesFrontToBack) {
     EXPECT_FLOAT_EQ(p[3], 1.0f);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(p[4 + c], 0.0f);
     EXPECT_FLOAT_EQ(p[9], 1.0f);
+}
+
+// A deep tiled part with clipped edge tiles: one grey-level sample per pixel.
+TEST(DeepExr, TiledPartWithEdgeTiles) {
+    const int w = 5, h = 3;
+    const auto path = temp_dir() / "deep_tiled.exr";
+    for (auto compression : {Imf::RLE_COMPRESSION, Imf::ZIPS_COMPRESSION, Imf::NO_COMPRESSION}) {
+        {
+            Imf::Header header(w, h);
+            header.setType(Imf::DEEPTILE);
+            header.setTileDescription(Imf::TileDescription(2, 2, Imf::ONE_LEVEL));
+            header.compression() = compression;
+            header.channels().insert("Y", Imf::Channel(Imf::HALF));
+            Imf::DeepTiledOutputFile file(path.c_str(), header);
+            std::vector<unsigned> counts(w * h, 1);
+            counts[7] = 0;  // one empty pixel
+            std::vector<std::vector<std::uint16_t>> values(w * h);
+            std::vector<std::uint16_t*> ptrs(w * h);
+            for (int p = 0; p < w * h; ++p) {
+                values[p].assign(counts[p], float_to_half(static_cast<float>(p) / 16.0f));
+                ptrs[p] = values[p].data();
+            }
+            Imf::DeepFrameBuffer fb;
+            fb.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()), sizeof(unsigned), sizeof(unsigned) * w));
+            fb.insert("Y", Imf::DeepSlice(Imf::HALF, reinterpret_cast<char*>(ptrs.data()), sizeof(std::uint16_t*), sizeof(std::uint16_t*) * w, 2));
+            file.setFrameBuffer(fb);
+            file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+        }
+        auto img = decode_image(ImageFormat::OpenExr, read_file(path));
+        ASSERT_TRUE(img) << img.error().message();
+        EXPECT_EQ(img->model, ColorModel::Gray);
+        const float* v = reinterpret_cast<const float*>(img->pixels.data());
+        for (int p = 0; p < w * h; ++p) EXPECT_FLOAT_EQ(v[p], p == 7 ? 0.0f : static_cast<float>(p) / 16.0f) << p;
+        EXPECT_EQ(img->notes[0].count, 1u);
+    }
+}
+
+// A multi-part file with a flat part first: the deep part is found and the
+// flat part's offset table skipped.
+TEST(DeepExr, SecondPartOfAMultiPartFile) {
+    const int w = 3, h = 2;
+    const auto path = temp_dir() / "multi.exr";
+    {
+        Imf::Header flat(w, h);
+        flat.setName("flat");
+        flat.setType(Imf::SCANLINEIMAGE);
+        flat.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+        Imf::Header deep(w, h);
+        deep.setName("deep");
+        deep.setType(Imf::DEEPSCANLINE);
+        deep.compression() = Imf::ZIPS_COMPRESSION;
+        deep.channels().insert("Y", Imf::Channel(Imf::FLOAT));
+        const Imf::Header headers[2] = {flat, deep};
+        Imf::MultiPartOutputFile file(path.c_str(), headers, 2);
+        std::vector<float> plane(w * h, 0.25f);
+        Imf::FrameBuffer fb;
+        fb.insert("Y", Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(plane.data()), 4, 4 * w));
+        Imf::OutputPart p0(file, 0);
+        p0.setFrameBuffer(fb);
+        p0.writePixels(h);
+        std::vector<unsigned> counts(w * h, 2);
+        std::vector<std::array<float, 2>> values(w * h);
+        std::vector<float*> ptrs(w * h);
+        for (int p = 0; p < w * h; ++p) {
+            values[p] = {static_cast<float>(p), 9.0f};
+            ptrs[p] = values[p].data();
+        }
+        Imf::DeepFrameBuffer dfb;
+        dfb.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(counts.data()), sizeof(unsigned), sizeof(unsigned) * w));
+        dfb.insert("Y", Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(ptrs.data()), sizeof(float*), sizeof(float*) * w, 4));
+        Imf::DeepScanLineOutputPart p1(file, 1);
+        p1.setFrameBuffer(dfb);
+        p1.writePixels(h);
+    }
+    auto img = decode_image(ImageFormat::OpenExr, read_file(path));
+    ASSERT_TRUE(img) << img.error().message();
+    const float* v = reinterpret_cast<const float*>(img->pixels.data());
+    // No alpha channel: the first sample shows.
+    for (int p = 0; p < w * h; ++p) EXPECT_EQ(v[p], static_cast<float>(p));
+    EXPECT_EQ(img->notes[0].message(),
+              "OpenEXR deep data was composited into a flat image (up to 2 samples per pixel); per-pixel depth is not kept");
 }
 
 TEST(DeepExr, ForgedDataWindowStaysWithinTheLimit) {
