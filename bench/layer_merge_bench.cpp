@@ -6,8 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commands/command_tables.h"
 #include "engine/engine.h"
-#include "engine/layer_tree_ops.h"
+#include "commands/layer/layer_tree_ops.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ doc::Layer rect_layer(std::string name, const geom::Rect& r, std::array<float, 4
 }
 
 void run_and_undo(benchmark::State& state, engine::Engine& e, std::string_view id) {
+    commands::install();
     for (auto _ : state) {
         auto r = e.execute(id, Json::object());
         if (!r) {
