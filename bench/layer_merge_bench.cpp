@@ -74,7 +74,7 @@ void BM_MergeLayersTenLayers(benchmark::State& state) {
     engine::Engine& e = ten_layer_engine();
     std::vector<doc::LayerId> ids;
     for (const doc::Layer& l : e.active()->doc().layers) ids.push_back(l.id);
-    engine::set_layer_selection(e, ids, ids.back());
+    commands::set_layer_selection(e, ids, ids.back());
     run_and_undo(state, e, "layer.mergeLayers");
 }
 BENCHMARK(BM_MergeLayersTenLayers)->Unit(benchmark::kMillisecond);

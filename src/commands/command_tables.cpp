@@ -19,7 +19,7 @@
 #include "commands/image/canvas_rotation.h"
 #include "commands/select/selection_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -238,11 +238,11 @@ std::vector<CommandDescriptor> build_command_registry() {
     return r;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands
 
 namespace lf::commands {
 
-std::vector<engine::CommandDescriptor> command_tables() { return engine::build_command_registry(); }
+std::vector<engine::CommandDescriptor> command_tables() { return build_command_registry(); }
 
 void install() { engine::install_command_tables(&command_tables); }
 

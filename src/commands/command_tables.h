@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 // The descriptors in registry order: core rows 1-50, the generated adjustment
 // commands, the family tables and the further core rows, each at its position.
 std::vector<CommandDescriptor> build_command_registry();
-}  // namespace lf::engine
+}  // namespace lf::commands
 
 namespace lf::commands {
 

@@ -19,8 +19,11 @@
 
 #include "core/describe.h"
 #include "engine/engine.h"
+#include "engine/engine_test_util.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine::testing {
+namespace lf::commands::testing {
+using namespace lf::engine::testing;
 
 inline std::string surface_text(const raster::Surface& s) {
     return fmt::format("Surface({},{},{},{:x})", static_cast<int>(s.format.mode), static_cast<int>(s.format.sample),
@@ -106,4 +109,4 @@ inline Json run_and_undo(Engine& e, std::string_view id, Json params, std::strin
     return v ? *v : Json(nullptr);
 }
 
-}  // namespace lf::engine::testing
+}  // namespace lf::commands::testing

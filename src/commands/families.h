@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 // One kind of adjustment that has both a new-adjustment-layer command and a
 // destructive Image › Adjustments command.
@@ -83,4 +84,4 @@ std::vector<CommandDescriptor> layer_navigation_commands();
 std::vector<CommandDescriptor> plugin_commands();
 std::vector<CommandDescriptor> action_commands();
 
-}  // namespace lf::engine
+}  // namespace lf::commands

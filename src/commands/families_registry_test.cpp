@@ -7,7 +7,7 @@
 #include "commands/family_plans_test.h"
 #include "engine/registry.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using test::Plan;
@@ -49,4 +49,4 @@ TEST(CommandRegistry, TotalsOfTheWholeTable) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

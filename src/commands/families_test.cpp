@@ -13,7 +13,7 @@
 #include "commands/families.h"
 #include "commands/family_plans_test.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using test::Plan;
@@ -254,4 +254,4 @@ TEST(PathEditCommands, SchemaTextsShareTheCommonHead) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

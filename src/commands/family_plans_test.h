@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "commands/families.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine::test {
+namespace lf::commands::test {
 
 using TableFn = std::vector<CommandDescriptor> (*)();
 
@@ -78,4 +79,4 @@ inline const std::vector<Plan>& plans() {
     return kPlans;
 }
 
-}  // namespace lf::engine::test
+}  // namespace lf::commands::test

@@ -1,6 +1,6 @@
 #include "commands/table.h"
 
-namespace lf::engine::families {
+namespace lf::commands::families {
 
 std::vector<std::string_view> menu_names(std::string_view menu) {
     static constexpr std::string_view kSeparator = " › ";
@@ -34,4 +34,4 @@ std::vector<CommandDescriptor> build(std::span<const Row> rows) {
     return out;
 }
 
-}  // namespace lf::engine::families
+}  // namespace lf::commands::families

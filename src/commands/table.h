@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine::families {
+namespace lf::commands::families {
 
 struct Row {
     std::string_view id;
@@ -52,4 +53,4 @@ constexpr JoinedText<((N - 1) + ...)> join(const char (&... parts)[N]) {
     return out;
 }
 
-}  // namespace lf::engine::families
+}  // namespace lf::commands::families

@@ -3,7 +3,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -23,4 +23,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> plugin_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

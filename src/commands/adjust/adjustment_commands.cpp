@@ -8,7 +8,7 @@
 #include "engine/layer_pixels.h"
 #include "engine/targets.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -108,4 +108,4 @@ CommandResult run_desaturate(Engine& engine, const Json&) {
     return apply_adjustment_command(engine, "Desaturate", doc::Adjustment(desaturate_adjustment()), Json(nullptr));
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -7,10 +7,9 @@
 
 #include "doc/adjustment.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Only `target` of params is read: "mask" adjusts the active layer's mask (a
 // whole mask, default value included, without a selection); {"channel": n} or
@@ -31,4 +30,4 @@ CommandResult run_desaturate(Engine& engine, const Json& params);
 // The fixed Hue/Saturation record of Desaturate.
 doc::HueSaturation desaturate_adjustment();
 
-}  // namespace lf::engine
+}  // namespace lf::commands

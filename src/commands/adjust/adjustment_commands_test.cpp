@@ -8,7 +8,7 @@
 #include "commands/document_snapshot_test_util.h"
 #include "engine/engine_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -187,4 +187,4 @@ TEST(AdjustmentCommand, KindsLabelsErrorsAndCoalescing) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

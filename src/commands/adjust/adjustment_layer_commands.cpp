@@ -8,7 +8,7 @@
 #include "engine/json_util.h"
 #include "engine/layer_param.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -58,4 +58,4 @@ CommandResult run_set_adjustment(Engine& engine, const Json& params) {
     return Json(nullptr);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

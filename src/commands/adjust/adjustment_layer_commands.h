@@ -3,10 +3,9 @@
 // layer, layer.setAdjustment changes the settings of an existing one.
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The kind comes from `__kind` (absent or not text: "invert"); the layer is
 // named "{kind name} n" and inserted above the active layer (on top without
@@ -16,4 +15,4 @@ CommandResult run_new_adjustment_layer(Engine& engine, const Json& params);
 // settings over the current ones; step "Modify Adjustment"; null.
 CommandResult run_set_adjustment(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

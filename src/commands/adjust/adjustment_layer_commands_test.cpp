@@ -8,7 +8,7 @@
 #include "engine/engine_test_util.h"
 #include "engine/registry.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -303,4 +303,4 @@ TEST(ToolColors, SetSwapAndDefaultTouchNoDocument) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

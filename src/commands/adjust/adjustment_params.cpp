@@ -13,7 +13,7 @@
 #include "engine/json_util.h"
 #include "engine/params.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -602,4 +602,4 @@ Json adjustment_settings_keys(const Json& params) {
     return out;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

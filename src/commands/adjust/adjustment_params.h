@@ -15,8 +15,9 @@
 #include "color/pixel_format.h"
 #include "doc/adjustment.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 // The kind identifiers in the order of the Adjustment variants
 // ("brightnessContrast" ... "selectiveColor"); Unsupported has none.
@@ -36,4 +37,4 @@ std::expected<doc::Adjustment, CommandError> parse_adjustment_params(std::string
 // with "__". Empty for anything but an object.
 Json adjustment_settings_keys(const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -12,7 +12,7 @@
 #include "engine/layer_pixels.h"
 #include "engine/surfaces.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -146,4 +146,4 @@ CommandResult run_auto_tone(Engine& engine, const Json&) { return run_auto_adjus
 CommandResult run_auto_contrast(Engine& engine, const Json&) { return run_auto_adjust(engine, "contrast"); }
 CommandResult run_auto_color(Engine& engine, const Json&) { return run_auto_adjust(engine, "color"); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -11,10 +11,9 @@
 
 #include "doc/adjustment.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 using Histogram = std::array<std::uint64_t, 256>;
 
@@ -31,4 +30,4 @@ CommandResult run_auto_tone(Engine& engine, const Json& params);
 CommandResult run_auto_contrast(Engine& engine, const Json& params);
 CommandResult run_auto_color(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -11,7 +11,7 @@
 #include "commands/adjust/adjustment_layer_commands.h"
 #include "engine/preconditions.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 const std::array<AdjustmentKind, 16> ADJUSTMENT_KINDS = {{
     {.key = "brightnessContrast", .title = "Brightness/Contrast…",
@@ -98,4 +98,4 @@ std::vector<CommandDescriptor> generated_adjustment_commands() {
     return out;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,7 +5,7 @@
 #include "commands/comps/layer_comps.h"
 #include "engine/preconditions.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -43,4 +43,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> layer_comp_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

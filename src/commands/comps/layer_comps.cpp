@@ -10,7 +10,7 @@
 #include "commands/layer/layer_moves.h"
 #include "commands/session/session_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -155,4 +155,4 @@ CommandResult run_restore_last_document_state(Engine& engine, const Json&) {
     return Json(nullptr);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

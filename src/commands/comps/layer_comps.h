@@ -7,10 +7,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Puts the comp's recorded states back into the document: per layer that has
 // a state (depth first), its position (moving the layer, linked mask and
@@ -33,4 +32,4 @@ CommandResult run_list_layer_comps(Engine& engine, const Json& params);
 CommandResult run_next_layer_comp(Engine& engine, const Json& params);
 CommandResult run_restore_last_document_state(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

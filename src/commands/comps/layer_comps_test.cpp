@@ -7,7 +7,7 @@
 #include "engine/engine_test_util.h"
 #include "commands/comps/layer_comps.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -109,4 +109,4 @@ TEST(LayerComps, RestoreLastDocumentStateTwice) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

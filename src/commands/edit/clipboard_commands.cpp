@@ -16,7 +16,7 @@
 #include "commands/session/session_commands.h"
 #include "engine/surfaces.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -218,4 +218,4 @@ CommandResult run_new_from_clipboard(Engine& engine, const Json&) {
 CommandResult run_layer_via_copy(Engine& engine, const Json&) { return layer_via_copy_or_cut(engine, false); }
 CommandResult run_layer_via_cut(Engine& engine, const Json&) { return layer_via_copy_or_cut(engine, true); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -8,10 +8,9 @@
 #include "doc/document.h"
 #include "engine/clipboard_image.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The active layer must hold pixels: a smart object answers "the smart
 // object is not directly editable", other kinds "the active layer has no pixels".
@@ -44,4 +43,4 @@ CommandResult run_new_from_clipboard(Engine& engine, const Json& params);
 CommandResult run_layer_via_copy(Engine& engine, const Json& params);
 CommandResult run_layer_via_cut(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -11,7 +11,7 @@
 #include "commands/transform/transform_again.h"
 #include "commands/view/guides.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -59,4 +59,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> clipboard_guide_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 CommandResult run_toggle_last_state(Engine& engine, const Json&) {
     const DocState* state = engine.active();
@@ -10,4 +10,4 @@ CommandResult run_toggle_last_state(Engine& engine, const Json&) {
     return Json(state->history.can_redo() ? engine.redo() : engine.undo());
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

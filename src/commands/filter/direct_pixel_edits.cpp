@@ -14,7 +14,7 @@
 #include "engine/layer_pixels.h"
 #include "engine/targets.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -201,4 +201,4 @@ CommandResult run_average(Engine& engine, const Json&) {
 CommandResult run_clouds(Engine& engine, const Json& params) { return clouds(engine, params, false); }
 CommandResult run_difference_clouds(Engine& engine, const Json& params) { return clouds(engine, params, true); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -12,10 +12,9 @@
 
 #include "engine/command.h"
 #include "geom/rect.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 using Rgba = std::array<float, 4>;
 
@@ -37,4 +36,4 @@ CommandResult run_average(Engine& engine, const Json& params);
 CommandResult run_clouds(Engine& engine, const Json& params);
 CommandResult run_difference_clouds(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -7,7 +7,7 @@
 #include "commands/document_snapshot_test_util.h"
 #include "engine/engine_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -202,4 +202,4 @@ TEST(CropAndRevealAll, CanvasMovesContentAndGuides) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,7 +4,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -78,4 +78,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> filter_more_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

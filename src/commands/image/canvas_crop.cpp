@@ -12,7 +12,7 @@
 #include "engine/vector_transforms.h"
 #include "vector/shape_render.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -156,4 +156,4 @@ CommandResult run_reveal_all(Engine& engine, const Json&) {
     return Json{{"changed", true}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

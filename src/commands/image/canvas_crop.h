@@ -8,10 +8,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Every raster (masks included), extra channel, quick mask and selection
 // moved by (dx, dy), and the vector content, paths, notes, counts, ruler,
@@ -30,4 +29,4 @@ CommandResult run_crop(Engine& engine, const Json& params);
 // and every layer's pixels, keeping the cropped pixels.
 CommandResult run_reveal_all(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

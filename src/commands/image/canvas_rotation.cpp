@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/vector_transforms.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -94,4 +94,4 @@ CommandResult run_rotate_canvas_90ccw(Engine& engine, const Json&) {
     return rotate_canvas(engine, "Rotate Canvas", RotateFlip::Rotate90Ccw);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -10,10 +10,9 @@
 #include "engine/command.h"
 #include "commands/image/surface_rotate_flip.h"
 #include "geom/affine.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The map of document coordinates of an operation on a w x h canvas.
 geom::Affine canvas_affine(RotateFlip op, std::int32_t width, std::int32_t height);
@@ -34,4 +33,4 @@ CommandResult run_rotate_canvas_180(Engine& engine, const Json& params);
 CommandResult run_rotate_canvas_90cw(Engine& engine, const Json& params);
 CommandResult run_rotate_canvas_90ccw(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -10,7 +10,7 @@
 #include "engine/registry.h"
 #include "engine/vector_transforms.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::run;
@@ -183,4 +183,4 @@ TEST(VectorTransforms, AnglesGuidesAndSlicesFollowTheMap) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

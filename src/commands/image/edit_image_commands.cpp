@@ -10,7 +10,7 @@
 #include "commands/filter/direct_pixel_edits.h"
 #include "commands/image/canvas_crop.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -84,4 +84,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> edit_image_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -6,7 +6,7 @@
 #include "commands/image/canvas_crop.h"
 #include "engine/preconditions.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -40,4 +40,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> image_menu_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

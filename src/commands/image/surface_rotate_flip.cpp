@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lf::engine {
+namespace lf::commands {
 
 raster::Surface rotate_flip(const raster::Surface& surface, RotateFlip op, std::int32_t width, std::int32_t height) {
     raster::Surface out(surface.format);
@@ -52,4 +52,4 @@ raster::Surface rotate_flip(const raster::Surface& surface, RotateFlip op, std::
     return out;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "raster/surface.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 // 0 flip horizontally, 1 flip vertically, 2 rotate 180°, 3 rotate 90°
 // clockwise, 4 rotate 90° counter-clockwise.
@@ -19,4 +20,4 @@ enum class RotateFlip : std::uint8_t { FlipHorizontal, FlipVertical, Rotate180, 
 // (h-1-y, x), (y, w-1-x).
 raster::Surface rotate_flip(const raster::Surface& surface, RotateFlip op, std::int32_t width, std::int32_t height);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "engine/engine_test_util.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 const std::string kFixture = std::string(LF_TEST_DATA) + "/command_list.jsonl";
@@ -46,4 +47,4 @@ TEST(CommandListFixture, AnswerIsByteIdenticalToTheFixture) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -9,7 +9,7 @@
 
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::run;
@@ -90,4 +90,4 @@ TEST(EndToEnd, NewLayersFillsMasksAdjustmentMergeVisibleAndFlatten) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

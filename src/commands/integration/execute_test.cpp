@@ -10,8 +10,9 @@
 #include "engine/engine_test_util.h"
 #include "engine/preconditions.h"
 #include "engine/registry.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -263,4 +264,4 @@ TEST(AfterCommand, ScriptEventsFireOncePerCommand) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

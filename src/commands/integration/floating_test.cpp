@@ -6,8 +6,9 @@
 #include "engine/commit.h"
 #include "engine/engine_test_util.h"
 #include "engine/floating.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -137,4 +138,4 @@ TEST_F(FloatCommands, PreconditionTexts) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -11,8 +11,9 @@
 #include "engine/commit.h"
 #include "engine/engine_test_util.h"
 #include "engine/preconditions.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -268,9 +269,9 @@ TEST(JobEnvironment, InlineJobsFlagIsPresenceOnly) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 TEST(OpenInBackground, ReadsDecodesAndAddsTheDocument) {
@@ -297,4 +298,4 @@ TEST(OpenInBackground, ReadsDecodesAndAddsTheDocument) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,8 +5,9 @@
 #include <optional>
 
 #include "engine/params.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 TEST(ListHelpers, ShortcutsSlicesAndPatterns) {
@@ -34,4 +35,4 @@ TEST(ListHelpers, ShortcutsSlicesAndPatterns) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

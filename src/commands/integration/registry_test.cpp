@@ -10,7 +10,7 @@
 #include "commands/session/fixed_entry_commands.h"
 #include "engine/registry.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 TEST(Registry, CoreRowsSitAtTheirPositions) {
@@ -93,4 +93,4 @@ TEST(FixedEntries, ClearLayerStyleAndChannelCommands) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -60,4 +60,4 @@ CommandResult run_new_gradient_fill_layer(Engine& engine, const Json& params) {
     return add_fill_layer(engine, "Gradient Fill", std::move(g), "New Gradient Fill Layer");
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -3,10 +3,9 @@
 // canvas, added above the active layer.
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // {"color"} (default the foreground colour) → {"layer": id}; "Color Fill n";
 // step "New Color Fill Layer".
@@ -15,4 +14,4 @@ CommandResult run_new_solid_fill_layer(Engine& engine, const Json& params);
 // "reverse"} → {"layer": id}; "Gradient Fill n"; step "New Gradient Fill Layer".
 CommandResult run_new_gradient_fill_layer(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -6,7 +6,7 @@
 #include "commands/layer/layer_create.h"
 #include "commands/layer/layer_tree_ops.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -60,4 +60,4 @@ CommandResult run_frame_from_layers(Engine& engine, const Json& params) {
     return Json{{"layer", *group_id}, {"frame", Json::array({frame.x0, frame.y0, width, height})}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // layer.new.frameFromLayers {"name"} → {"layer": group id, "frame": [x, y, w, h]}.
 CommandResult run_frame_from_layers(Engine& engine, const Json& params);
 // "no document open" / "no layer selected".
 std::expected<void, std::string> can_frame_layers(const Engine& engine);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,7 +5,7 @@
 
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -62,4 +62,4 @@ TEST(FrameFromLayers, UnavailableWithoutASelectedLayer) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -15,7 +15,7 @@
 #include "commands/layer/layer_moves.h"
 #include "commands/layer/layer_tree_ops.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -200,4 +200,4 @@ CommandResult run_distribute_right_edges(Engine& e, const Json&) { return run_di
 CommandResult run_distribute_horizontally(Engine& e, const Json&) { return run_distribute(e, "horizontally"); }
 CommandResult run_distribute_vertically(Engine& e, const Json&) { return run_distribute(e, "vertically"); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // `to`: "auto" (default), "layers", "selection" or "canvas"; step "Align"; {"moved": n}.
 CommandResult run_align_layers(Engine& engine, const Json& params, std::string_view edge);
@@ -31,4 +30,4 @@ CommandResult run_distribute_right_edges(Engine& engine, const Json& params);
 CommandResult run_distribute_horizontally(Engine& engine, const Json& params);
 CommandResult run_distribute_vertically(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

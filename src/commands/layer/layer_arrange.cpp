@@ -8,7 +8,7 @@
 #include "engine/layer_param.h"
 #include "commands/layer/layer_tree_ops.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -117,4 +117,4 @@ CommandResult run_wia_support(Engine&, const Json&) {
     return Json{{"available", true}, {"devices", Json::array()}, {"note", "WIA device enumeration not yet wired"}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Steps of arrange_layers beyond one place: to the top and to the bottom.
 inline constexpr std::int32_t kArrangeToFront = 2147483647;
@@ -39,4 +38,4 @@ CommandResult run_layer_move_to(Engine& engine, const Json& params);
 // file.import.wiaSupport: the fixed report that no device enumeration exists here.
 CommandResult run_wia_support(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,7 +4,7 @@
 
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -206,4 +206,4 @@ TEST(WiaSupport, ReportsWithOrWithoutADocument) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -14,8 +14,10 @@
 #include "engine/engine.h"
 #include "engine/engine_test_util.h"
 #include "commands/layer/layer_tree_ops.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine::testing {
+namespace lf::commands::testing {
+using namespace lf::engine::testing;
 
 // Equal fingerprints: equal documents as far as any command can tell.
 inline std::string fingerprint(const doc::Document& d) { return snapshot(d); }
@@ -66,4 +68,4 @@ inline doc::Layer filled_layer(std::string name, const geom::Rect& r, std::array
     return doc::Layer::create(std::move(name), doc::RasterContent{std::move(s)});
 }
 
-}  // namespace lf::engine::testing
+}  // namespace lf::commands::testing

@@ -12,7 +12,7 @@
 #include "commands/layer/layer_tree_ops.h"
 #include "commands/session/session_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -203,4 +203,4 @@ std::expected<void, std::string> needs_selected_layer(const Engine& engine) {
     return {};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,10 +5,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // A new transparent pixel layer in the document's working pixel format
 // (no tiles), with the defaults of a new layer.
@@ -41,4 +40,4 @@ CommandResult run_group_layers(Engine& engine, const Json& params);
 // At least one selected layer, else "no layer selected" (also without a document).
 std::expected<void, std::string> needs_selected_layer(const Engine& engine);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

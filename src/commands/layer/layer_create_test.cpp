@@ -4,7 +4,7 @@
 
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -217,4 +217,4 @@ TEST(GroupLayers, PutsTheOutermostSelectedLayersIntoANewGroup) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

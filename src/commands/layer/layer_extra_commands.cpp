@@ -11,7 +11,7 @@
 #include "engine/layer_param.h"
 #include "commands/session/session_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -333,4 +333,4 @@ CommandResult run_delete_all_empty_layers(Engine& engine, const Json&) {
 CommandResult run_hide_layers(Engine& engine, const Json& params) { return run_show_hide_layers(engine, params, false); }
 CommandResult run_show_layers(Engine& engine, const Json& params) { return run_show_hide_layers(engine, params, true); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

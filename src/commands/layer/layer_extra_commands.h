@@ -12,10 +12,9 @@
 
 #include "doc/layer.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // ---- availability ------------------------------------------------------------------------
 
@@ -76,4 +75,4 @@ CommandResult run_delete_all_empty_layers(Engine& engine, const Json& params);
 CommandResult run_hide_layers(Engine& engine, const Json& params);
 CommandResult run_show_layers(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -8,7 +8,7 @@
 #include "commands/layer/layer_commands_test_util.h"
 #include "commands/layer/layer_extra_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -223,4 +223,4 @@ TEST(UngroupPrecondition, NeedsAGroup) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -8,7 +8,7 @@
 #include "engine/commit.h"
 #include "engine/engine.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -192,4 +192,4 @@ CommandResult run_link_layers(Engine& engine, const Json&) {
     return Json{{"linked", link}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

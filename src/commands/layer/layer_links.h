@@ -9,10 +9,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Replaces the active document's layer selection (no history step; the
 // revision moves and a clean document stays clean; nothing to recomposite).
@@ -47,4 +46,4 @@ CommandResult run_select_linked_layers(Engine& engine, const Json& params);
 // them when they already form one link group; step "Link Layers".
 CommandResult run_link_layers(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

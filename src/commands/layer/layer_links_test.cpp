@@ -8,7 +8,7 @@
 #include "commands/layer/layer_links.h"
 #include "commands/layer/layer_moves.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -256,4 +256,4 @@ TEST(LayerMoves, RasterAndVectorSidesMove) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/layer_param.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -72,4 +72,4 @@ CommandResult run_layer_mask_delete(Engine& engine, const Json& params) {
     return set_layer_mask(engine, params, "Delete Layer Mask", std::nullopt);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -8,10 +8,9 @@
 
 #include "doc/layer_mask.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Replaces the mask of the `layer` parameter's layer (else the active layer)
 // by `mask` (none removes it) as one step under `label`.
@@ -24,4 +23,4 @@ CommandResult run_layer_mask_hide_all(Engine& engine, const Json& params);
 CommandResult run_layer_mask_reveal_selection(Engine& engine, const Json& params);
 CommandResult run_layer_mask_delete(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

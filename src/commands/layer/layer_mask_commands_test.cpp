@@ -6,7 +6,7 @@
 #include "commands/layer/layer_commands_test_util.h"
 #include "commands/layer/layer_mask_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::document_with;
@@ -105,4 +105,4 @@ TEST(ClippingMask, SetsAndClearsTheFlagWithoutPositionChecks) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

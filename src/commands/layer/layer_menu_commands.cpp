@@ -5,7 +5,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -71,4 +71,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> layer_menu_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -16,7 +16,7 @@
 #include "commands/session/session_commands.h"
 #include "engine/surfaces.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -252,4 +252,4 @@ CommandResult run_merge_layers(Engine& engine, const Json&) {
     return Json{{"layer", merged_id}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -10,10 +10,9 @@
 #include "engine/command.h"
 #include "geom/rect.h"
 #include "raster/surface.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The composite of `document` over `rect` written into a new surface of
 // `format` (all-zero default pixel, default tiles pruned): sRGB composite
@@ -35,4 +34,4 @@ CommandResult run_merge_visible(Engine& engine, const Json& params);
 // the place of the topmost ("Merge Layers"); one selected layer: Merge Down.
 CommandResult run_merge_layers(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

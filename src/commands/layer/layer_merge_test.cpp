@@ -10,7 +10,7 @@
 #include "compose/composite.h"
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -442,4 +442,4 @@ TEST(MergeLayers, CmykPixelsAreConvertedFromTheComposite) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

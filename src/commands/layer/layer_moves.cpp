@@ -9,7 +9,7 @@
 #include "commands/session/session_commands.h"
 #include "vector/shape_render.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::expected<void, CommandError> apply_layer_moves(doc::Document& document, con
     return {};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -10,8 +10,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 struct LayerMove {
     doc::LayerId layer = 0;
@@ -32,4 +33,4 @@ void translate_layer_vectors(const color::PixelFormat& format, const geom::Rect&
 // the existence check); an id that names no layer gives NoSuchLayer.
 std::expected<void, CommandError> apply_layer_moves(doc::Document& document, const std::vector<LayerMove>& moves);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -11,7 +11,7 @@
 #include "commands/layer/layer_tree_ops.h"
 #include "engine/params.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -127,4 +127,4 @@ CommandResult run_set_layer_props(Engine& engine, const Json& params) {
     return Json(nullptr);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,10 +4,9 @@
 // colour) as one history step.
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // Applies the given keys in a fixed order; one faulty key fails the whole
 // command and changes nothing. Step "Layer Visibility" when only `visible`
@@ -15,4 +14,4 @@ class Engine;
 // that cannot reach other layers marks only the layer's area as changed.
 CommandResult run_set_layer_props(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

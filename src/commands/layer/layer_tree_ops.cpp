@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/surfaces.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -123,4 +123,4 @@ std::optional<geom::Rect> changed_region_of_layers(const doc::Document& previous
     return acc.value_or(geom::Rect{0, 0, 0, 0});
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

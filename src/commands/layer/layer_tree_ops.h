@@ -10,10 +10,9 @@
 
 #include "doc/document.h"
 #include "geom/rect.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The ids that name layers of the document, in document order (depth first,
 // a group before its children, each list bottom first); duplicates collapse.
@@ -45,4 +44,4 @@ std::optional<geom::Rect> layer_pixel_bounds(const doc::Layer& layer);
 std::optional<geom::Rect> changed_region_of_layers(const doc::Document& previous, const doc::Document& current,
                                                    std::span<const doc::LayerId> ids);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,7 +5,7 @@
 
 #include "commands/layer/layer_commands_test_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::filled_layer;
@@ -135,4 +135,4 @@ TEST(LayerCommandUndo, RestoresTheExactDocumentAndSelection) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

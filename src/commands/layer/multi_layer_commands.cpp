@@ -10,7 +10,7 @@
 #include "engine/preconditions.h"
 #include "commands/layer/layer_align.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -68,4 +68,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> multi_layer_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

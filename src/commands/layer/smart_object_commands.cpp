@@ -9,7 +9,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -65,4 +65,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> smart_object_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

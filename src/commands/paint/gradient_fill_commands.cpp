@@ -3,7 +3,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -21,4 +21,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> gradient_fill_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

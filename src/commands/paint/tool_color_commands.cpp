@@ -5,7 +5,7 @@
 #include "engine/color_param.h"
 #include "engine/engine.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 CommandResult run_set_colors(Engine& engine, const Json& params) {
     engine.tools.foreground = param_color(params, "foreground", engine.tools.foreground);
@@ -24,4 +24,4 @@ CommandResult run_default_colors(Engine& engine, const Json&) {
     return Json(nullptr);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -3,10 +3,9 @@
 // history step.
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // {"foreground"?, "background"?}: an unreadable or missing colour is left as it was.
 CommandResult run_set_colors(Engine& engine, const Json& params);
@@ -14,4 +13,4 @@ CommandResult run_swap_colors(Engine& engine, const Json& params);
 // Black foreground, white background.
 CommandResult run_default_colors(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,7 +4,7 @@
 #include "commands/shared_schemas.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 // The stop notation shared by three of the schema texts.
@@ -38,4 +38,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> gradient_preset_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

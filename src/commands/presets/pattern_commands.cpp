@@ -4,7 +4,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -30,4 +30,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> pattern_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

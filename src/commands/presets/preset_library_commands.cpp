@@ -5,7 +5,7 @@
 
 #include "commands/families.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 std::vector<CommandDescriptor> preset_library_commands() {
     std::vector<CommandDescriptor> out;
@@ -17,4 +17,4 @@ std::vector<CommandDescriptor> preset_library_commands() {
     return out;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

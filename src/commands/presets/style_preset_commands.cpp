@@ -4,7 +4,7 @@
 #include "commands/shared_schemas.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 constexpr families::Row kRows[] = {
@@ -24,4 +24,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> style_preset_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -15,7 +15,7 @@
 #include "engine/layer_param.h"
 #include "engine/params.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -238,4 +238,4 @@ CommandResult run_reselect(Engine& engine, const Json&) {
     return Json{{"selected", true}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

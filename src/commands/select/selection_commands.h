@@ -8,10 +8,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // "no selection" unless the active document has a selection.
 std::expected<void, std::string> needs_selection(const Engine& engine);
@@ -42,4 +41,4 @@ CommandResult run_select_rect(Engine& engine, const Json& params);
 CommandResult run_edit_clear(Engine& engine, const Json& params);
 CommandResult run_reselect(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

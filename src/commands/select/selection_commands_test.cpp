@@ -8,7 +8,7 @@
 #include "engine/engine_test_util.h"
 #include "commands/select/selection_commands.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -204,4 +204,4 @@ TEST(ClearCommand, ErasesOrPaintsTheBackgroundColourThroughTheSelection) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -5,7 +5,7 @@
 #include "engine/inspect.h"
 #include "engine/params.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 CommandResult run_layer_style_clear(Engine& engine, const Json& params) {
     DocState* d = engine.active();
@@ -41,4 +41,4 @@ CommandResult run_channel_target_composite(Engine& engine, const Json&) {
     return channel_list_json(engine, *d);
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // layer.layerStyle.clear: the layer's style back to that of a layer that
 // never had one, as the step "Clear Layer Style" (also without effects).
@@ -17,4 +16,4 @@ CommandResult run_channel_list(Engine& engine, const Json& params);
 // answers the channel list.
 CommandResult run_channel_target_composite(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

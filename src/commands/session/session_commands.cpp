@@ -13,7 +13,7 @@
 #include "engine/params.h"
 #include "engine/registry.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 color::PixelFormat layer_pixel_format(color::ColorMode mode, color::SampleType depth) {
     using color::ColorMode;
@@ -215,4 +215,4 @@ CommandResult run_symmetry_disable(Engine& engine, const Json&) {
     return Json{{"enabled", false}};
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

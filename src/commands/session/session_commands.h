@@ -4,10 +4,9 @@
 
 #include "doc/document.h"
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 CommandResult run_file_new(Engine& engine, const Json& params);
 CommandResult run_file_close(Engine& engine, const Json& params);
@@ -34,4 +33,4 @@ doc::Document new_document_with_background(std::string name, std::int32_t width,
 // Bitmap and Duotone work in Grayscale, Indexed and Multichannel in RGB; always with alpha.
 color::PixelFormat layer_pixel_format(color::ColorMode mode, color::SampleType depth);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -7,8 +7,9 @@
 #include "engine/engine_test_util.h"
 #include "engine/history.h"
 #include "engine/registry.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -346,9 +347,9 @@ TEST(CommandErrors, DisplayTexts) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 TEST(DocumentPixel, ReadsOneCompositePixel) {
@@ -367,4 +368,4 @@ TEST(DocumentPixel, ReadsOneCompositePixel) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -9,7 +9,7 @@
 
 #include "commands/families.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 struct PathEditRow {
@@ -80,4 +80,4 @@ std::vector<CommandDescriptor> path_edit_commands() {
     return out;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

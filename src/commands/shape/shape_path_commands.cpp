@@ -3,7 +3,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 // Fill, stroke and path notations shared by the shape and path schema texts.
@@ -109,4 +109,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> shape_path_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -10,7 +10,7 @@
 #include "engine/homography.h"
 #include "commands/transform/transform_again.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 using testing::error_of;
@@ -224,4 +224,4 @@ TEST(Homography, MapsTheRectangleOntoTheQuad) {
 }
 
 }  // namespace
-}  // namespace lf::engine
+}  // namespace lf::commands

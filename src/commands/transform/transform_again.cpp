@@ -6,7 +6,7 @@
 #include "commands/layer/layer_tree_ops.h"
 #include "engine/params.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 namespace {
 
@@ -91,4 +91,4 @@ CommandResult run_transform_again_copy(Engine& engine, const Json&) {
     return transformed;
 }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

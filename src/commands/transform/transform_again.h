@@ -5,10 +5,9 @@
 // own bounds), through edit.transform.
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // The edit.transform parameters that repeat the newest logged free transform.
 // Errors: "there is no transform to repeat", "the last transform can't be
@@ -19,4 +18,4 @@ CommandResult run_transform_again(Engine& engine, const Json& params);
 // Duplicates the active layer and transforms the copy, as one step "Transform Again".
 CommandResult run_transform_again_copy(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -3,7 +3,7 @@
 #include "commands/families.h"
 #include "commands/table.h"
 
-namespace lf::engine {
+namespace lf::commands {
 namespace {
 
 // Set Type Style lists the character keys and the paragraph keys after its own.
@@ -30,4 +30,4 @@ constexpr families::Row kRows[] = {
 
 std::vector<CommandDescriptor> type_layer_commands() { return families::build(kRows); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -4,7 +4,7 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 
-namespace lf::engine {
+namespace lf::commands {
 
 CommandResult run_guides(Engine& engine, const Json& params, std::string_view operation) {
     const Json& o = json_member(params, "orientation");
@@ -46,4 +46,4 @@ CommandResult run_move_guide(Engine& engine, const Json& params) { return run_gu
 CommandResult run_delete_guide(Engine& engine, const Json& params) { return run_guides(engine, params, "delete"); }
 CommandResult run_clear_guides(Engine& engine, const Json& params) { return run_guides(engine, params, "clear"); }
 
-}  // namespace lf::engine
+}  // namespace lf::commands

@@ -6,10 +6,9 @@
 #include <string_view>
 
 #include "engine/command.h"
+#include "commands/engine_names.h"
 
-namespace lf::engine {
-
-class Engine;
+namespace lf::commands {
 
 // operation "new", "move", "delete" or "clear"; steps "New Guide", "Move
 // Guide", "Delete Guide", "Clear Guides". Errors "missing `position`", "no such guide".
@@ -20,4 +19,4 @@ CommandResult run_move_guide(Engine& engine, const Json& params);
 CommandResult run_delete_guide(Engine& engine, const Json& params);
 CommandResult run_clear_guides(Engine& engine, const Json& params);
 
-}  // namespace lf::engine
+}  // namespace lf::commands
