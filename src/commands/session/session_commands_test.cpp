@@ -257,7 +257,7 @@ TEST(FileClose, AFailedSmartObjectWriteBackKeepsTheDocumentOpen) {
     const std::uint64_t contents = e.documents[1].id();
     e.smart_object_links.push_back({contents, parent, 1});
     int writes = 0;
-    e.update_smart_object_contents = [&](Engine&, std::size_t) -> std::expected<void, CommandError> {
+    e.hooks.update_smart_object_contents = [&](Engine&, std::size_t) -> std::expected<void, CommandError> {
         ++writes;
         return std::unexpected(CommandError::failed("the linked file `x.psb` is missing"));
     };
@@ -271,7 +271,7 @@ TEST(FileClose, AFailedSmartObjectWriteBackKeepsTheDocumentOpen) {
     EXPECT_EQ(e.documents[1].doc().name, "Contents*");
     EXPECT_EQ(e.smart_object_links.size(), 1u);
     // Once the write-back succeeds the document closes and its link goes.
-    e.update_smart_object_contents = [&](Engine&, std::size_t) -> std::expected<void, CommandError> { return {}; };
+    e.hooks.update_smart_object_contents = [&](Engine&, std::size_t) -> std::expected<void, CommandError> { return {}; };
     run(e, "file.close");
     EXPECT_EQ(e.documents.size(), 2u);
     EXPECT_TRUE(e.smart_object_links.empty());
