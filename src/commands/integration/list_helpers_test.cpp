@@ -4,7 +4,9 @@
 
 #include <optional>
 
-#include "engine/params.h"
+#include "commands/edit/keyboard_shortcuts.h"
+#include "commands/presets/pattern_lists.h"
+#include "commands/web/web_slices.h"
 #include "commands/engine_names.h"
 
 namespace lf::commands {
