@@ -45,18 +45,15 @@ constexpr families::Row kRows[] = {
      .schema = R"({})", .check = needs_document, .run = run_transform_again},
     {.id = "edit.transform.againCopy", .title = "Transform Again on a Copy", .precondition = "needs_document", .shortcut = "Cmd+Alt+Shift+T",
      .schema = R"({} (duplicates the active layer and repeats the last transform on the copy: step and repeat))", .check = needs_document, .run = run_transform_again_copy},
-    {.id = "view.newGuide", .title = "New Guide…", .menu = "View", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","position":px})", .check = needs_document, .run = run_new_guide},
-    {.id = "view.moveGuide", .title = "Move Guide", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","index":n,"position":px})", .check = needs_document, .run = run_move_guide},
-    {.id = "view.deleteGuide", .title = "Delete Guide", .precondition = "needs_document",
-     .schema = R"({"orientation":"horizontal|vertical","index":n})", .check = needs_document, .run = run_delete_guide},
-    {.id = "view.clearGuides", .title = "Clear Guides", .menu = "View", .precondition = "needs_document",
-     .schema = R"({})", .check = needs_document, .run = run_clear_guides},
 };
 
 }  // namespace
 
-std::vector<CommandDescriptor> clipboard_guide_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> clipboard_guide_commands() {
+    std::vector<CommandDescriptor> out = families::build(kRows);
+    std::vector<CommandDescriptor> guides = guide_commands();
+    out.insert(out.end(), guides.begin(), guides.end());
+    return out;
+}
 
 }  // namespace lf::commands

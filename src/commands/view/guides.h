@@ -4,6 +4,7 @@
 // horizontal one; `position` any JSON number; `index` a non-negative integer.
 
 #include <string_view>
+#include <vector>
 
 #include "engine/command.h"
 #include "commands/engine_names.h"
@@ -18,5 +19,9 @@ CommandResult run_new_guide(Engine& engine, const Json& params);
 CommandResult run_move_guide(Engine& engine, const Json& params);
 CommandResult run_delete_guide(Engine& engine, const Json& params);
 CommandResult run_clear_guides(Engine& engine, const Json& params);
+
+// The descriptors of the four guide commands, their schema texts generated
+// from their parameter declarations.
+std::vector<CommandDescriptor> guide_commands();
 
 }  // namespace lf::commands
