@@ -29,13 +29,18 @@ struct Row {
     // set, or the row keeps the "not implemented yet" refusal).
     PreconditionFn check = nullptr;
     RunFn run = nullptr;
+    // What the engine's road does for the command besides check and body
+    // (target, busy rule, floating piece, adjustment kind, ...).
+    CommandTraits traits = {};
 };
 
 // The menu names of a row's menu text, outermost first.
 std::vector<std::string_view> menu_names(std::string_view menu);
 
-CommandDescriptor descriptor(const Row& row);
-std::vector<CommandDescriptor> build(std::span<const Row> rows);
+// `shared` holds the traits every row of a table has (a filter table's rows
+// all take a target, say); each row adds its own.
+CommandDescriptor descriptor(const Row& row, const CommandTraits& shared = {});
+std::vector<CommandDescriptor> build(std::span<const Row> rows, const CommandTraits& shared = {});
 
 // A text joined from several character arrays at compile time, for schema
 // texts that share fragments.

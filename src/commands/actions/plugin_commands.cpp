@@ -16,7 +16,7 @@ constexpr families::Row kRows[] = {
     {.id = "plugin.reload", .title = "Reload Plug-ins", .precondition = "always_available", .changes_document = false,
      .schema = R"({"path":text} (a folder of .wasm plug-ins; default: the Plug-ins preference folder))"},
     {.id = "plugin.run", .title = "Run Plug-in", .precondition = "needs_pixel_layer",
-     .schema = R"({"id":text,"params":json} (plug-in parameters under "params" or at the top level; see plugin.list))"},
+     .schema = R"({"id":text,"params":json} (plug-in parameters under "params" or at the top level; see plugin.list))", .traits = {.takes_target = true}},
 };
 
 }  // namespace

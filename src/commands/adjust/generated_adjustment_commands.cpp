@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/families.h"
+#include "commands/table.h"
 #include "commands/adjust/adjustment_commands.h"
 #include "commands/adjust/adjustment_layer_commands.h"
 #include "engine/preconditions.h"
@@ -71,31 +72,19 @@ const std::array<std::string, 2 * ADJUSTMENT_KINDS.size()>& generated_ids() {
 
 std::vector<CommandDescriptor> generated_adjustment_commands() {
     const auto& ids = generated_ids();
-    std::vector<CommandDescriptor> out;
-    out.reserve(ids.size());
+    std::vector<families::Row> rows;
+    rows.reserve(ids.size());
     for (std::size_t i = 0; i < ADJUSTMENT_KINDS.size(); ++i) {
         const AdjustmentKind& kind = ADJUSTMENT_KINDS[i];
-        CommandDescriptor layer;
-        layer.id = ids[2 * i];
-        layer.title = kind.title;
-        layer.menu_path = {"Layer", "New Adjustment Layer"};
-        layer.params_schema = kind.schema;
-        layer.precondition = needs_document;
-        layer.run = run_new_adjustment_layer;
-        layer.changes_document = true;
-        out.push_back(std::move(layer));
-        CommandDescriptor image;
-        image.id = ids[2 * i + 1];
-        image.title = kind.title;
-        image.menu_path = {"Image", "Adjustments"};
-        image.params_schema = kind.schema;
-        image.precondition = needs_fill_target;
-        image.run = run_image_adjustment;
-        if (!kind.shortcut.empty()) image.shortcut = kind.shortcut;
-        image.changes_document = true;
-        out.push_back(std::move(image));
+        rows.push_back({.id = ids[2 * i], .title = kind.title, .menu = "Layer › New Adjustment Layer",
+                        .schema = kind.schema, .check = needs_document, .run = run_new_adjustment_layer,
+                        .traits = {.adjustment_kind = kind.key}});
+        rows.push_back({.id = ids[2 * i + 1], .title = kind.title, .menu = "Image › Adjustments",
+                        .shortcut = kind.shortcut, .schema = kind.schema, .check = needs_fill_target,
+                        .run = run_image_adjustment,
+                        .traits = {.takes_target = true, .mask_target_on_layer = true, .adjustment_kind = kind.key}});
     }
-    return out;
+    return families::build(rows);
 }
 
 }  // namespace lf::commands

@@ -9,11 +9,11 @@ namespace {
 
 constexpr families::Row kRows[] = {
     {.id = "prefs.get", .title = "Get Preferences", .precondition = "always_available", .changes_document = false,
-     .schema = R"({"path":"section.key"?=everything (e.g. "performance.historyStates", "colorSettings.workingRgb")})"},
+     .schema = R"({"path":"section.key"?=everything (e.g. "performance.historyStates", "colorSettings.workingRgb")})", .traits = {.floating = FloatingRule::Keep}},
     {.id = "prefs.set", .title = "Set Preferences", .precondition = "always_available", .changes_document = false,
-     .schema = R"({"path":"section.key","value":json} or {"values":{"section.key":json,…}} (validated; all or nothing))"},
+     .schema = R"({"path":"section.key","value":json} or {"values":{"section.key":json,…}} (validated; all or nothing))", .traits = {.floating = FloatingRule::Keep}},
     {.id = "prefs.reset", .title = "Reset Preferences", .precondition = "always_available", .changes_document = false,
-     .schema = R"({"path":"section|section.key"?=everything})"},
+     .schema = R"({"path":"section|section.key"?=everything})", .traits = {.floating = FloatingRule::Keep}},
     {.id = "edit.preferences.general", .title = "General…", .menu = "Edit › Preferences", .precondition = "always_available", .changes_document = false,
      .schema = R"({})"},
     {.id = "edit.preferences.interface", .title = "Interface…", .menu = "Edit › Preferences", .precondition = "always_available", .changes_document = false,
@@ -51,9 +51,9 @@ constexpr families::Row kRows[] = {
     {.id = "edit.preferences.integrations", .title = "Integrations…", .menu = "Edit › Preferences", .precondition = "always_available", .changes_document = false,
      .schema = R"({})"},
     {.id = "edit.keyboardShortcuts", .title = "Keyboard Shortcuts…", .menu = "Edit", .precondition = "always_available", .shortcut = "Cmd+Alt+Shift+K",
-     .schema = R"({"set":{"<command id>|tools.temporary.hand|zoomIn|zoomOut":"Cmd+Shift+X"|""(remove)|null(default)}?,"reset":true|["<id>",…]?,"removeConflicts":bool=true,"filter":str?,"list":bool=false})"},
+     .schema = R"({"set":{"<command id>|tools.temporary.hand|zoomIn|zoomOut":"Cmd+Shift+X"|""(remove)|null(default)}?,"reset":true|["<id>",…]?,"removeConflicts":bool=true,"filter":str?,"list":bool=false})", .traits = {.busy_exempt = true}},
     {.id = "edit.menus", .title = "Menus…", .menu = "Edit", .precondition = "always_available", .shortcut = "Cmd+Alt+Shift+M",
-     .schema = R"({"hide":["<id>",…]?,"show":["<id>",…]?,"color":{"<id>":"red|orange|yellow|green|blue|violet|gray|none"}?,"reset":bool=false})"},
+     .schema = R"({"hide":["<id>",…]?,"show":["<id>",…]?,"color":{"<id>":"red|orange|yellow|green|blue|violet|gray|none"}?,"reset":bool=false})", .traits = {.busy_exempt = true}},
     {.id = "edit.toolbar", .title = "Toolbar…", .menu = "Edit", .precondition = "always_available",
      .schema = R"({"hidden":["<tool>",…]?,"order":["<tool>",…]?,"reset":bool=false})"},
 };

@@ -19,6 +19,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> quick_fill_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> quick_fill_commands() { return families::build(kRows, {.takes_target = true}); }
 
 }  // namespace lf::commands

@@ -9,7 +9,7 @@ namespace {
 
 constexpr families::Row kRows[] = {
     {.id = "file.closeAll", .title = "Close All", .menu = "File", .precondition = "needs_document", .shortcut = "Cmd+Alt+W",
-     .schema = R"({})"},
+     .schema = R"({})", .traits = {.busy_exempt = true}},
     {.id = "file.closeOthers", .title = "Close Others", .menu = "File", .precondition = "needs_document", .shortcut = "Cmd+Alt+P",
      .schema = R"({"document":index? (the one to keep; default active)})"},
     {.id = "file.saveACopy", .title = "Save a Copy…", .menu = "File", .precondition = "needs_document", .shortcut = "Cmd+Alt+S",
@@ -45,11 +45,11 @@ constexpr families::Row kRows[] = {
     {.id = "file.scripts.loadFilesIntoStack", .title = "Load Files into Stack…", .menu = "File › Scripts", .precondition = "always_available",
      .schema = R"({"paths":[str]|folder,"createSmartObject":bool=false} → new document with one layer per file (inside one smart object with createSmartObject))"},
     {.id = "view.newGuideLayout", .title = "New Guide Layout…", .menu = "View", .precondition = "needs_document",
-     .schema = R"({"columns":n=0,"width":px?,"gutter":px=0,"rows":n=0,"height":px?,"rowGutter":px=gutter,"margin":px|[top,left,bottom,right]=0,"centerColumns":bool=false,"clearExisting":bool=false})"},
+     .schema = R"({"columns":n=0,"width":px?,"gutter":px=0,"rows":n=0,"height":px?,"rowGutter":px=gutter,"margin":px|[top,left,bottom,right]=0,"centerColumns":bool=false,"clearExisting":bool=false})", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
     {.id = "view.newGuidesFromShape", .title = "New Guides From Shape", .menu = "View", .precondition = "active_layer_is_shape",
-     .schema = R"({"layer":id?})"},
+     .schema = R"({"layer":id?})", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
     {.id = "view.clearCanvasGuides", .title = "Clear Canvas Guides", .menu = "View", .precondition = "needs_document",
-     .schema = R"({})"},
+     .schema = R"({})", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
 };
 
 }  // namespace

@@ -107,6 +107,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> filter_gallery_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> filter_gallery_commands() { return families::build(kRows, {.takes_target = true, .mask_target_on_layer = true}); }
 
 }  // namespace lf::commands

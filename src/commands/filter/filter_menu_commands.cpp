@@ -74,6 +74,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> filter_menu_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> filter_menu_commands() { return families::build(kRows, {.takes_target = true, .mask_target_on_layer = true}); }
 
 }  // namespace lf::commands

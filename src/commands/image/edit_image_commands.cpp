@@ -33,7 +33,7 @@ constexpr families::Row kRows[] = {
     {.id = "select.reselect", .title = "Reselect", .menu = "Select", .precondition = "needs_saved_selection", .shortcut = "Cmd+Shift+D",
      .schema = R"({})", .check = needs_selection_to_restore, .run = run_reselect},
     {.id = "image.adjustments.equalize", .title = "Equalize", .menu = "Image › Adjustments", .precondition = "needs_pixel_content",
-     .schema = R"({})", .check = needs_pixel_content, .run = run_equalize},
+     .schema = R"({})", .check = needs_pixel_content, .run = run_equalize, .traits = {.takes_target = true, .adjustment_kind = "equalize"}},
     {.id = "image.revealAll", .title = "Reveal All", .menu = "Image", .precondition = "needs_document",
      .schema = R"({})", .check = needs_document, .run = run_reveal_all},
     {.id = "layer.new.layerFromBackground", .title = "Layer From Background…", .menu = "Layer › New", .precondition = "needs_background_layer",
@@ -73,11 +73,11 @@ constexpr families::Row kRows[] = {
     {.id = "layer.showOnly", .title = "Show Only This Layer", .precondition = "needs_active_layer_via_engine",
      .schema = R"({"layer":id?} → {shownAlone} (⌥-click a layer's eye; again restores the other layers' visibility))"},
     {.id = "filter.blur.average", .title = "Average", .menu = "Filter › Blur", .precondition = "needs_pixel_content",
-     .schema = R"({})", .check = needs_pixel_content, .run = run_average},
+     .schema = R"({})", .check = needs_pixel_content, .run = run_average, .traits = {.takes_target = true, .mask_target_on_layer = true}},
     {.id = "filter.render.clouds", .title = "Clouds", .menu = "Filter › Render", .precondition = "needs_pixel_content",
-     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_clouds},
+     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_clouds, .traits = {.takes_target = true, .mask_target_on_layer = true}},
     {.id = "filter.render.differenceClouds", .title = "Difference Clouds", .menu = "Filter › Render", .precondition = "needs_pixel_content",
-     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_difference_clouds},
+     .schema = R"({"seed":u32=0})", .check = needs_pixel_content, .run = run_difference_clouds, .traits = {.takes_target = true, .mask_target_on_layer = true}},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/preconditions.h"
 #include "engine/registry.h"
 #include "commands/engine_names.h"
+#include "commands/integration/command_lists_test_util.h"
 
 namespace lf::commands {
 namespace {
@@ -53,6 +54,7 @@ CommandDescriptor descriptor(std::string_view id, RunFn run, PreconditionFn pre 
     d.precondition = pre;
     d.run = run;
     d.changes_document = changes;
+    d.traits = test::listed_traits(id, false);
     return d;
 }
 
@@ -171,8 +173,12 @@ TEST(Availability, CheckCommandTexts) {
     EXPECT_FALSE(is_command_enabled_default(e, "document.inspect"));
     EXPECT_TRUE(is_command_enabled_default(e, "file.new"));
     EXPECT_TRUE(busy_exempt("jobs.cancel"));
-    EXPECT_TRUE(busy_exempt("edit.preferences"));
-    EXPECT_FALSE(busy_exempt("edit.preferences.general"));
+    // The exemption list also names commands still to come; a registered
+    // command carries it as a trait (command_traits_test.cpp).
+    EXPECT_TRUE(test::listed_busy_exempt("jobs.cancel"));
+    EXPECT_TRUE(test::listed_busy_exempt("edit.preferences"));
+    EXPECT_FALSE(test::listed_busy_exempt("edit.preferences.general"));
+    EXPECT_FALSE(test::listed_busy_exempt("viewer.x"));
     EXPECT_FALSE(busy_exempt("viewer.x"));
 }
 
@@ -257,7 +263,7 @@ TEST(AfterCommand, LayerBasedSlicesFollowTheirLayers) {
 TEST(AfterCommand, ScriptEventsFireOncePerCommand) {
     Engine e;
     std::vector<std::string> events;
-    e.fire_script_event = [&](Engine&, std::string_view ev) { events.emplace_back(ev); };
+    e.hooks.fire_script_event = [&](Engine&, std::string_view ev) { events.emplace_back(ev); };
     testing::run(e, "file.new");
     testing::run(e, "file.close");
     EXPECT_EQ(events, (std::vector<std::string>{"newDocument", "closeDocument"}));

@@ -12,6 +12,7 @@
 #include "engine/engine_test_util.h"
 #include "engine/preconditions.h"
 #include "commands/engine_names.h"
+#include "commands/integration/command_lists_test_util.h"
 
 namespace lf::commands {
 namespace {
@@ -73,6 +74,7 @@ CommandDescriptor job_command(std::string_view id = "filter.blur.test") {
     d.precondition = always_available;
     d.run = run_rename_job;
     d.changes_document = true;
+    d.traits = test::listed_traits(id, false);
     return d;
 }
 
@@ -276,7 +278,7 @@ namespace {
 
 TEST(OpenInBackground, ReadsDecodesAndAddsTheDocument) {
     Engine e;
-    e.import_document = [](std::string_view name, std::span<const std::uint8_t> bytes)
+    e.hooks.import_document = [](std::string_view name, std::span<const std::uint8_t> bytes)
         -> std::expected<ImportedDocument, CommandError> {
         if (bytes.empty()) return std::unexpected(CommandError::failed("empty file"));
         doc::Document d = doc::Document::new_empty(std::string(name), static_cast<std::int32_t>(bytes.size()), 1,

@@ -16,7 +16,7 @@ constexpr families::Row kRows[] = {
     {.id = "layer.artboard.set", .title = "Edit Artboard", .precondition = "needs_active_artboard",
      .schema = R"({"layer":id? (default: the active artboard),"x","y","width","height"?|"rect":[x,y,w,h]?,"preset":str?,"background":"white|black|transparent|custom"?,"color":…?,"name":str?,"moveContents":bool=true} → {layer, rect})"},
     {.id = "view.clearSelectedArtboardGuides", .title = "Clear Selected Artboard Guides", .menu = "View", .precondition = "needs_active_artboard",
-     .schema = R"({} (guides inside the active artboard))"},
+     .schema = R"({} (guides inside the active artboard))", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
     {.id = "file.export.artboardsToFiles", .title = "Artboards to Files…", .menu = "File › Export", .precondition = "needs_artboards",
      .schema = R"({"dir":folder,"format":"png|jpg|psd|tiff|…"="png","prefix":str=document name ("" = none),"artboards":[id]? (default all),"quality":0..12?} → {files})"},
     {.id = "file.export.artboardsToPdf", .title = "Artboards to PDF…", .menu = "File › Export", .precondition = "needs_artboards",

@@ -21,6 +21,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> brush_preset_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> brush_preset_commands() { return families::build(kRows, {.busy_exempt = true}); }
 
 }  // namespace lf::commands

@@ -36,6 +36,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> gradient_preset_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> gradient_preset_commands() { return families::build(kRows, {.busy_exempt = true}); }
 
 }  // namespace lf::commands

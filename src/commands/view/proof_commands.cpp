@@ -29,6 +29,6 @@ constexpr families::Row kRows[] = {
 
 }  // namespace
 
-std::vector<CommandDescriptor> proof_commands() { return families::build(kRows); }
+std::vector<CommandDescriptor> proof_commands() { return families::build(kRows, {.busy_exempt = true, .floating = FloatingRule::Keep}); }
 
 }  // namespace lf::commands

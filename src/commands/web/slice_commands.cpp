@@ -24,9 +24,9 @@ constexpr families::Row kRows[] = {
     {.id = "layer.newLayerBasedSlice", .title = "New Layer Based Slice", .menu = "Layer", .precondition = "can_make_layer_based_slice",
      .schema = R"({"layer":id?,"name":str?,"url":str?,"alt":str?} (follows the layer's bounds with effects) → {slice, rect})"},
     {.id = "view.lockSlices", .title = "Lock Slices", .menu = "View", .precondition = "needs_document",
-     .schema = R"({"on":bool? (default: toggle)} → {locked})"},
+     .schema = R"({"on":bool? (default: toggle)} → {locked})", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
     {.id = "view.clearSlices", .title = "Clear Slices", .menu = "View", .precondition = "slices_deletable",
-     .schema = R"({} (deletes every user and layer-based slice) → {cleared})"},
+     .schema = R"({} (deletes every user and layer-based slice) → {cleared})", .traits = {.busy_exempt = true, .floating = FloatingRule::Keep}},
 };
 
 }  // namespace
