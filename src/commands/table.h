@@ -21,7 +21,7 @@ struct Row {
     std::string_view id;
     std::string_view title;
     std::string_view menu = {};          // menu names, outermost first, joined by " › "; empty: in no menu
-    std::string_view precondition = {};  // the availability check the family will install
+    std::string_view precondition = {};  // not built yet: the availability check the row will take
     std::string_view shortcut = {};      // empty: no default shortcut
     bool changes_document = true;
     std::string_view schema = {};

@@ -14,7 +14,7 @@ constexpr families::Row kRows[] = {
      .schema = R"({"width":px,"height":px,"resolution":ppi,"resample":"bicubic|bilinear|nearest|lanczos|preserveDetails|none"="bicubic"})"},
     {.id = "image.canvasSize", .title = "Canvas Size…", .menu = "Image", .precondition = "needs_document",
      .schema = R"({"width":px,"height":px,"relative":bool=false,"anchor":"topLeft|top|topRight|left|center|right|bottomLeft|bottom|bottomRight"="center","extensionColor":"background|foreground|white|black|transparent|#rrggbb"="background"})"},
-    {.id = "image.crop", .title = "Crop", .menu = "Image", .precondition = "needs_document",
+    {.id = "image.crop", .title = "Crop", .menu = "Image",
      .schema = R"({"x":px,"y":px,"width":px,"height":px,"deleteCroppedPixels":bool=true})", .check = needs_document, .run = run_crop},
     {.id = "image.trim", .title = "Trim…", .menu = "Image", .precondition = "needs_document",
      .schema = R"({"basedOn":"transparent|topLeft|bottomRight"="transparent","top":bool=true,"bottom":bool=true,"left":bool=true,"right":bool=true})"},
