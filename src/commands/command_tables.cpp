@@ -51,10 +51,6 @@ const std::vector<CoreRow>& core_rows() {
         {15, {.id = R"~(layer.delete)~", .title = R"~(Delete Layer)~", .menu = R"~(Layer › Delete)~", .schema = R"~({"layer":id?} (no layer: every selected layer))~", .check = needs_active_layer, .run = run_delete_layer}},
         {16, {.id = R"~(layer.select)~", .title = R"~(Select Layer)~", .precondition = "needs_document", .schema = R"~({"layer":id,"mode":"replace|toggle|range|add"="replace"} (toggle = ⌘-click, range = ⇧-click))~"}},
         {17, {.id = R"~(layer.setProps)~", .title = R"~(Layer Properties)~", .schema = R"~({"layer":id?,"name":str?,"visible":bool?,"opacity":0..1?,"fill":0..1?,"blend":"Multiply|…"?,"clipped":bool?,"locked":bool?,"locks":{"transparency","pixels","position","artboard","all":bool}?,"channels":[bool,…]? (Advanced Blending: which colour channels blend, R G B / C M Y K / L a b),"knockout":"none|shallow|deep"?,"blendClipped":bool?,"blendInterior":bool? (Blend Clipped Layers / Interior Effects as Group),"maskHidesEffects":bool?,"vectorMaskHidesEffects":bool?,"color":"none|red|orange|yellow|green|blue|violet|gray"? (label colour)})~", .check = needs_active_layer, .run = run_set_layer_props}},
-        {18, {.id = R"~(layer.arrange.bringForward)~", .title = R"~(Bring Forward)~", .menu = R"~(Layer › Arrange)~", .shortcut = R"~(Cmd+])~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_arrange_bring_forward}},
-        {19, {.id = R"~(layer.arrange.sendBackward)~", .title = R"~(Send Backward)~", .menu = R"~(Layer › Arrange)~", .shortcut = R"~(Cmd+[)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_arrange_send_backward}},
-        {20, {.id = R"~(layer.arrange.bringToFront)~", .title = R"~(Bring to Front)~", .menu = R"~(Layer › Arrange)~", .shortcut = R"~(Cmd+Shift+])~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_arrange_bring_to_front}},
-        {21, {.id = R"~(layer.arrange.sendToBack)~", .title = R"~(Send to Back)~", .menu = R"~(Layer › Arrange)~", .shortcut = R"~(Cmd+Shift+[)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_arrange_send_to_back}},
         {22, {.id = R"~(layer.createClippingMask)~", .title = R"~(Create Clipping Mask)~", .menu = R"~(Layer)~", .shortcut = R"~(Cmd+Alt+G)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_create_clipping_mask}},
         {23, {.id = R"~(layer.releaseClippingMask)~", .title = R"~(Release Clipping Mask)~", .menu = R"~(Layer)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_release_clipping_mask}},
         {24, {.id = R"~(layer.layerMask.revealAll)~", .title = R"~(Reveal All)~", .menu = R"~(Layer › Layer Mask)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_layer_mask_reveal_all}},
@@ -174,7 +170,9 @@ void append(std::vector<CommandDescriptor>& out, std::vector<CommandDescriptor> 
 std::vector<CommandDescriptor> build_command_registry() {
     std::vector<CommandDescriptor> r;
     r.reserve(821);
-    append_core(r, 1, 50);
+    append_core(r, 1, 17);
+    append(r, arrange_commands());
+    append_core(r, 22, 50);
     append(r, generated_adjustment_commands());
     append(r, layer_style_commands());
     append(r, filter_menu_commands());

@@ -8,6 +8,8 @@
 #include <expected>
 #include <string>
 
+#include <vector>
+
 #include "engine/command.h"
 #include "commands/engine_names.h"
 
@@ -26,6 +28,9 @@ CommandResult run_arrange_bring_forward(Engine& engine, const Json& params);
 CommandResult run_arrange_send_backward(Engine& engine, const Json& params);
 CommandResult run_arrange_bring_to_front(Engine& engine, const Json& params);
 CommandResult run_arrange_send_to_back(Engine& engine, const Json& params);
+// The descriptors of the four commands above, their schema generated from
+// their parameter declaration.
+std::vector<CommandDescriptor> arrange_commands();
 
 // Two or more selected layers, else "select two or more layers" (also without a document).
 std::expected<void, std::string> needs_two_layers(const Engine& engine);
