@@ -51,12 +51,6 @@ const std::vector<CoreRow>& core_rows() {
         {15, {.id = R"~(layer.delete)~", .title = R"~(Delete Layer)~", .menu = R"~(Layer › Delete)~", .schema = R"~({"layer":id?} (no layer: every selected layer))~", .check = needs_active_layer, .run = run_delete_layer}},
         {16, {.id = R"~(layer.select)~", .title = R"~(Select Layer)~", .precondition = "needs_document", .schema = R"~({"layer":id,"mode":"replace|toggle|range|add"="replace"} (toggle = ⌘-click, range = ⇧-click))~"}},
         {17, {.id = R"~(layer.setProps)~", .title = R"~(Layer Properties)~", .schema = R"~({"layer":id?,"name":str?,"visible":bool?,"opacity":0..1?,"fill":0..1?,"blend":"Multiply|…"?,"clipped":bool?,"locked":bool?,"locks":{"transparency","pixels","position","artboard","all":bool}?,"channels":[bool,…]? (Advanced Blending: which colour channels blend, R G B / C M Y K / L a b),"knockout":"none|shallow|deep"?,"blendClipped":bool?,"blendInterior":bool? (Blend Clipped Layers / Interior Effects as Group),"maskHidesEffects":bool?,"vectorMaskHidesEffects":bool?,"color":"none|red|orange|yellow|green|blue|violet|gray"? (label colour)})~", .check = needs_active_layer, .run = run_set_layer_props}},
-        {22, {.id = R"~(layer.createClippingMask)~", .title = R"~(Create Clipping Mask)~", .menu = R"~(Layer)~", .shortcut = R"~(Cmd+Alt+G)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_create_clipping_mask}},
-        {23, {.id = R"~(layer.releaseClippingMask)~", .title = R"~(Release Clipping Mask)~", .menu = R"~(Layer)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_release_clipping_mask}},
-        {24, {.id = R"~(layer.layerMask.revealAll)~", .title = R"~(Reveal All)~", .menu = R"~(Layer › Layer Mask)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_layer_mask_reveal_all}},
-        {25, {.id = R"~(layer.layerMask.hideAll)~", .title = R"~(Hide All)~", .menu = R"~(Layer › Layer Mask)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_layer_mask_hide_all}},
-        {26, {.id = R"~(layer.layerMask.revealSelection)~", .title = R"~(Reveal Selection)~", .menu = R"~(Layer › Layer Mask)~", .schema = R"~({"layer":id?})~", .check = needs_selection, .run = run_layer_mask_reveal_selection}},
-        {27, {.id = R"~(layer.layerMask.delete)~", .title = R"~(Delete)~", .menu = R"~(Layer › Layer Mask)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_layer_mask_delete}},
         {28, {.id = R"~(layer.mergeDown)~", .title = R"~(Merge Down)~", .menu = R"~(Layer)~", .schema = R"~({"layer":id?})~", .check = needs_active_layer, .run = run_merge_down}},
         {29, {.id = R"~(layer.flattenImage)~", .title = R"~(Flatten Image)~", .menu = R"~(Layer)~", .schema = R"~({})~", .check = needs_document, .run = run_flatten_image}},
         {30, {.id = R"~(layer.newFillLayer.solidColor)~", .title = R"~(Solid Color…)~", .menu = R"~(Layer › New Fill Layer)~", .schema = R"~({"color":"#rrggbb"=foreground})~", .check = needs_document, .run = run_new_solid_fill_layer}},
@@ -172,7 +166,8 @@ std::vector<CommandDescriptor> build_command_registry() {
     r.reserve(821);
     append_core(r, 1, 17);
     append(r, arrange_commands());
-    append_core(r, 22, 50);
+    append(r, layer_mask_commands());
+    append_core(r, 28, 50);
     append(r, generated_adjustment_commands());
     append(r, layer_style_commands());
     append(r, filter_menu_commands());

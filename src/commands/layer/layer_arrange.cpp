@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "commands/layer/layer_tree_ops.h"
-#include "commands/params/param_decl.h"
+#include "commands/params/layer_only.h"
 #include "commands/table.h"
 #include "engine/layer_param.h"
 #include "engine/preconditions.h"
@@ -20,26 +20,11 @@ constexpr int kMaxArrangeMoves = 10000;
 
 CommandError cannot_move() { return CommandError::failed("layer can't move further"); }
 
-// The four one-layer arrange commands: the layer to move, by default the active one.
-struct ArrangeParams {
-    std::optional<std::uint64_t> layer;
-};
-
-const params::Field<ArrangeParams> kArrange[] = {
-    {{.name = "layer", .type = params::ParamType::Index, .shown = "id", .optional = true}, &ArrangeParams::layer},
-};
-
 }  // namespace
 
 CommandResult arrange_layers(Engine& engine, const Json& params, std::int32_t step) {
-    const auto read = params::read_params<ArrangeParams>("layer.arrange", kArrange, params);
-    if (!read) return std::unexpected(read.error());
-    std::optional<doc::LayerId> id = read->layer;
-    if (!id) {
-        const DocState* active = engine.active();
-        if (!active || !active->active_layer) return std::unexpected(CommandError::failed("no active layer"));
-        id = *active->active_layer;
-    }
+    auto id = params::layer_or_active("layer.arrange", engine, params);
+    if (!id) return std::unexpected(std::move(id.error()));
     DocState* d = engine.active();
     if (!d) return std::unexpected(CommandError::no_active_document());
     doc::Document copy = d->doc();
@@ -63,7 +48,7 @@ CommandResult run_arrange_send_to_back(Engine& engine, const Json& params) {
 }
 
 std::vector<CommandDescriptor> arrange_commands() {
-    static const std::string schema = params::schema_text<ArrangeParams>(kArrange);
+    const std::string& schema = params::layer_only_schema();
     const families::Row rows[] = {
         {.id = "layer.arrange.bringForward", .title = "Bring Forward", .menu = "Layer › Arrange", .shortcut = "Cmd+]",
          .schema = schema, .check = needs_active_layer, .run = run_arrange_bring_forward},

@@ -2,14 +2,17 @@
 
 #include "engine/commit.h"
 #include "engine/engine.h"
-#include "engine/layer_param.h"
+#include "commands/params/layer_only.h"
+#include "commands/select/selection_commands.h"
+#include "commands/table.h"
+#include "engine/preconditions.h"
 
 namespace lf::commands {
 
 namespace {
 
 CommandResult set_clipped(Engine& engine, const Json& params, bool clipped, std::string label) {
-    auto id = layer_param_or_active(engine, params);
+    auto id = params::layer_or_active(clipped ? "layer.createClippingMask" : "layer.releaseClippingMask", engine, params);
     if (!id) return std::unexpected(std::move(id.error()));
     DocState* d = engine.active();
     if (!d) return std::unexpected(CommandError::no_active_document());
@@ -24,7 +27,7 @@ CommandResult set_clipped(Engine& engine, const Json& params, bool clipped, std:
 }  // namespace
 
 CommandResult set_layer_mask(Engine& engine, const Json& params, std::string label, std::optional<doc::LayerMask> mask) {
-    auto id = layer_param_or_active(engine, params);
+    auto id = params::layer_or_active("layer.layerMask", engine, params);
     if (!id) return std::unexpected(std::move(id.error()));
     DocState* d = engine.active();
     if (!d) return std::unexpected(CommandError::no_active_document());
@@ -70,6 +73,25 @@ CommandResult run_layer_mask_reveal_selection(Engine& engine, const Json& params
 
 CommandResult run_layer_mask_delete(Engine& engine, const Json& params) {
     return set_layer_mask(engine, params, "Delete Layer Mask", std::nullopt);
+}
+
+std::vector<CommandDescriptor> layer_mask_commands() {
+    const std::string& schema = params::layer_only_schema();
+    const families::Row rows[] = {
+        {.id = "layer.createClippingMask", .title = "Create Clipping Mask", .menu = "Layer", .shortcut = "Cmd+Alt+G",
+         .schema = schema, .check = needs_active_layer, .run = run_create_clipping_mask},
+        {.id = "layer.releaseClippingMask", .title = "Release Clipping Mask", .menu = "Layer", .schema = schema,
+         .check = needs_active_layer, .run = run_release_clipping_mask},
+        {.id = "layer.layerMask.revealAll", .title = "Reveal All", .menu = "Layer › Layer Mask", .schema = schema,
+         .check = needs_active_layer, .run = run_layer_mask_reveal_all},
+        {.id = "layer.layerMask.hideAll", .title = "Hide All", .menu = "Layer › Layer Mask", .schema = schema,
+         .check = needs_active_layer, .run = run_layer_mask_hide_all},
+        {.id = "layer.layerMask.revealSelection", .title = "Reveal Selection", .menu = "Layer › Layer Mask",
+         .schema = schema, .check = needs_selection, .run = run_layer_mask_reveal_selection},
+        {.id = "layer.layerMask.delete", .title = "Delete", .menu = "Layer › Layer Mask", .schema = schema,
+         .check = needs_active_layer, .run = run_layer_mask_delete},
+    };
+    return families::build(rows);
 }
 
 }  // namespace lf::commands

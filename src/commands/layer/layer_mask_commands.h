@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc/layer_mask.h"
+
 #include "engine/command.h"
 #include "commands/engine_names.h"
 
@@ -22,5 +24,9 @@ CommandResult run_layer_mask_reveal_all(Engine& engine, const Json& params);
 CommandResult run_layer_mask_hide_all(Engine& engine, const Json& params);
 CommandResult run_layer_mask_reveal_selection(Engine& engine, const Json& params);
 CommandResult run_layer_mask_delete(Engine& engine, const Json& params);
+
+// The descriptors of the clipping and layer-mask commands above, their
+// schema generated from the layer-only declaration.
+std::vector<CommandDescriptor> layer_mask_commands();
 
 }  // namespace lf::commands

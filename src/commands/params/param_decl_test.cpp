@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/params/layer_only.h"
 #include "commands/params/param_decl.h"
+#include "engine/engine.h"
+#include "engine/engine_test_util.h"
 
 namespace lf::commands::params {
 namespace {
@@ -85,6 +88,18 @@ TEST(ParamDecl, DeclaredRefusalTextReplacesTheReadersOwn) {
     EXPECT_EQ(r.error().message(), "invalid parameters for `t.cmd`: width needs a number of pixels");
     EXPECT_EQ(choices({.name = "m", .type = ParamType::Choice, .shown = R"("a|b|c")"}),
               (std::vector<std::string_view>{"a", "b", "c"}));
+}
+
+TEST(LayerOnly, GivenLayerElseTheActiveOne) {
+    EXPECT_EQ(layer_only_schema(), R"({"layer":id?})");
+    Engine e;
+    EXPECT_EQ(layer_or_active("t.cmd", e, Json::object()).error().message(), "no active layer");
+    e.add_document(engine::testing::document_with({engine::testing::pixel_layer("A")}), std::nullopt);
+    const doc::LayerId active = e.active()->doc().layers[0].id;
+    e.active()->active_layer = active;
+    EXPECT_EQ(layer_or_active("t.cmd", e, Json::object()).value(), active);
+    EXPECT_EQ(layer_or_active("t.cmd", e, Json{{"layer", 99}}).value(), 99u);  // existence is the command's check
+    EXPECT_EQ(layer_or_active("t.cmd", e, Json{{"layer", -3}}).value(), active);
 }
 
 }  // namespace
