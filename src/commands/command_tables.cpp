@@ -58,11 +58,6 @@ const std::vector<CoreRow>& core_rows() {
         {32, {.id = R"~(layer.setAdjustment)~", .title = R"~(Adjustment Properties)~", .schema = R"~({"layer":id?, …params of that adjustment kind})~", .check = needs_active_layer, .run = run_set_adjustment}},
         {33, {.id = R"~(layer.moveTo)~", .title = R"~(Reorder Layer)~", .schema = R"~({"layer":id?,"target":id,"position":"above|below|into"="above"})~", .check = needs_active_layer, .run = run_layer_move_to}},
         {34, {.id = R"~(layer.translate)~", .title = R"~(Move Layer)~", .precondition = "needs_active_layer", .schema = R"~({"layer":id?,"dx":i32,"dy":i32} (no layer: every selected layer; linked layers follow))~"}},
-        {35, {.id = R"~(image.imageRotation.flipCanvasHorizontal)~", .title = R"~(Flip Canvas Horizontal)~", .menu = R"~(Image › Image Rotation)~", .schema = R"~({})~", .check = needs_document, .run = run_flip_canvas_horizontal}},
-        {36, {.id = R"~(image.imageRotation.flipCanvasVertical)~", .title = R"~(Flip Canvas Vertical)~", .menu = R"~(Image › Image Rotation)~", .schema = R"~({})~", .check = needs_document, .run = run_flip_canvas_vertical}},
-        {37, {.id = R"~(image.imageRotation.180)~", .title = R"~(180°)~", .menu = R"~(Image › Image Rotation)~", .schema = R"~({})~", .check = needs_document, .run = run_rotate_canvas_180}},
-        {38, {.id = R"~(image.imageRotation.90cw)~", .title = R"~(90° Clockwise)~", .menu = R"~(Image › Image Rotation)~", .schema = R"~({})~", .check = needs_document, .run = run_rotate_canvas_90cw}},
-        {39, {.id = R"~(image.imageRotation.90ccw)~", .title = R"~(90° Counter Clockwise)~", .menu = R"~(Image › Image Rotation)~", .schema = R"~({})~", .check = needs_document, .run = run_rotate_canvas_90ccw}},
         {40, {.id = R"~(image.adjustments.desaturate)~", .title = R"~(Desaturate)~", .menu = R"~(Image › Adjustments)~", .shortcut = R"~(Cmd+Shift+U)~", .schema = R"~({})~", .check = needs_pixel_content, .run = run_desaturate, .traits = {.takes_target = true, .adjustment_kind = "desaturate"}}},
         {41, {.id = R"~(paint.stroke)~", .title = R"~(Brush Stroke)~", .precondition = "needs_paintable_layer", .schema = R"~({"points":[[x,y,pressure?,tiltX?,tiltY?,rotation?,timeMs?,wheel?],…],"brush":{…BrushSettings}?,"preset":name?,"size":0.5..5000 px?,"hardness":0..1?,"opacity":0..1?,"flow":0..1?,"spacing":0..10?,"color":"#rrggbb"?=foreground,"mode":"normal|multiply|screen|…"="normal","erase":bool?,"smoothing":0..1?,"zoom":number=1,"seed":u64?,"target":"pixels"|"mask"|"quickMask"|{"channel":i}=Channels panel target})~", .traits = {.takes_target = true}}},
         {42, {.id = R"~(tools.setColors)~", .title = R"~(Set Colors)~", .schema = R"~({"foreground":"#rrggbb"?,"background":"#rrggbb"?})~", .check = always_available, .run = run_set_colors, .traits = {.busy_exempt = true}}},
@@ -167,7 +162,9 @@ std::vector<CommandDescriptor> build_command_registry() {
     append_core(r, 1, 17);
     append(r, arrange_commands());
     append(r, layer_mask_commands());
-    append_core(r, 28, 50);
+    append_core(r, 28, 34);
+    append(r, canvas_rotation_commands());
+    append_core(r, 40, 50);
     append(r, generated_adjustment_commands());
     append(r, layer_style_commands());
     append(r, filter_menu_commands());

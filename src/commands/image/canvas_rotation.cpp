@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "commands/params/param_decl.h"
+#include "commands/table.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
+#include "engine/preconditions.h"
 #include "engine/vector_transforms.h"
 
 namespace lf::commands {
@@ -92,6 +95,23 @@ CommandResult run_rotate_canvas_90cw(Engine& engine, const Json&) {
 }
 CommandResult run_rotate_canvas_90ccw(Engine& engine, const Json&) {
     return rotate_canvas(engine, "Rotate Canvas", RotateFlip::Rotate90Ccw);
+}
+
+std::vector<CommandDescriptor> canvas_rotation_commands() {
+    const std::string& schema = params::no_params_schema();
+    const families::Row rows[] = {
+        {.id = "image.imageRotation.flipCanvasHorizontal", .title = "Flip Canvas Horizontal",
+         .menu = "Image › Image Rotation", .schema = schema, .check = needs_document, .run = run_flip_canvas_horizontal},
+        {.id = "image.imageRotation.flipCanvasVertical", .title = "Flip Canvas Vertical",
+         .menu = "Image › Image Rotation", .schema = schema, .check = needs_document, .run = run_flip_canvas_vertical},
+        {.id = "image.imageRotation.180", .title = "180°", .menu = "Image › Image Rotation", .schema = schema,
+         .check = needs_document, .run = run_rotate_canvas_180},
+        {.id = "image.imageRotation.90cw", .title = "90° Clockwise", .menu = "Image › Image Rotation", .schema = schema,
+         .check = needs_document, .run = run_rotate_canvas_90cw},
+        {.id = "image.imageRotation.90ccw", .title = "90° Counter Clockwise", .menu = "Image › Image Rotation",
+         .schema = schema, .check = needs_document, .run = run_rotate_canvas_90ccw},
+    };
+    return families::build(rows);
 }
 
 }  // namespace lf::commands

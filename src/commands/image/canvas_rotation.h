@@ -5,8 +5,10 @@
 // the same affine, in one history step.
 
 #include <string>
+#include <vector>
 
 #include "doc/document.h"
+
 #include "engine/command.h"
 #include "commands/image/surface_rotate_flip.h"
 #include "geom/affine.h"
@@ -32,5 +34,8 @@ CommandResult run_flip_canvas_vertical(Engine& engine, const Json& params);
 CommandResult run_rotate_canvas_180(Engine& engine, const Json& params);
 CommandResult run_rotate_canvas_90cw(Engine& engine, const Json& params);
 CommandResult run_rotate_canvas_90ccw(Engine& engine, const Json& params);
+
+// The descriptors of the five Image Rotation commands above (no parameters).
+std::vector<CommandDescriptor> canvas_rotation_commands();
 
 }  // namespace lf::commands

@@ -96,4 +96,9 @@ std::string schema_text(std::span<const ParamDecl> decls, std::string_view tail)
     return out;
 }
 
+const std::string& no_params_schema() {
+    static const std::string schema = schema_text(std::span<const ParamDecl>{});
+    return schema;
+}
+
 }  // namespace lf::commands::params

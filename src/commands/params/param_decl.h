@@ -109,6 +109,9 @@ std::expected<T, CommandError> read_params(std::string_view cmd, std::span<const
 // The schema text of the command list: {"name":shown=fallback?,...} then `tail`.
 std::string schema_text(std::span<const ParamDecl> decls, std::string_view tail = {});
 
+// "{}": the schema of a command that declares no parameters; lives for the process.
+const std::string& no_params_schema();
+
 template <class T>
 std::string schema_text(std::span<const Field<T>> fields, std::string_view tail = {}) {
     std::vector<ParamDecl> decls;
