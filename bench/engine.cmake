@@ -1,1 +1,1 @@
-lf_benchmark(engine_bench.cpp DEPS engine doc raster)
+lf_benchmark(engine_bench.cpp DEPS commands engine doc raster)

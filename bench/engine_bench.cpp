@@ -13,6 +13,7 @@
 
 #include <unordered_set>
 
+#include "commands/command_tables.h"
 #include "engine/engine.h"
 #include "engine/surfaces.h"
 
@@ -47,6 +48,7 @@ std::uint64_t history_pixel_bytes(const engine::DocState& s) {
 }
 
 void run_commands(benchmark::State& state, bool coalesce) {
+    commands::install();
     std::int64_t commands = 0;
     std::uint64_t history_bytes = 0;
     for (auto _ : state) {

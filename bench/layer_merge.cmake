@@ -1,1 +1,1 @@
-lf_benchmark(layer_merge_bench.cpp DEPS engine doc raster compose)
+lf_benchmark(layer_merge_bench.cpp DEPS commands engine doc raster compose)

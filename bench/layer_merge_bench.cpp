@@ -6,8 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commands/command_tables.h"
 #include "engine/engine.h"
-#include "engine/layer_tree_ops.h"
+#include "commands/layer/layer_tree_ops.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ doc::Layer rect_layer(std::string name, const geom::Rect& r, std::array<float, 4
 }
 
 void run_and_undo(benchmark::State& state, engine::Engine& e, std::string_view id) {
+    commands::install();
     for (auto _ : state) {
         auto r = e.execute(id, Json::object());
         if (!r) {
@@ -72,7 +74,7 @@ void BM_MergeLayersTenLayers(benchmark::State& state) {
     engine::Engine& e = ten_layer_engine();
     std::vector<doc::LayerId> ids;
     for (const doc::Layer& l : e.active()->doc().layers) ids.push_back(l.id);
-    engine::set_layer_selection(e, ids, ids.back());
+    commands::set_layer_selection(e, ids, ids.back());
     run_and_undo(state, e, "layer.mergeLayers");
 }
 BENCHMARK(BM_MergeLayersTenLayers)->Unit(benchmark::kMillisecond);

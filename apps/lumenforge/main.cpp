@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "commands/command_tables.h"
+
 int main(int argc, char** argv) {
+    lf::commands::install();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             fmt::print("lumenforge {} (Kivalo image editor)\n", LF_VERSION);

@@ -91,8 +91,8 @@ void Engine::after_command(std::string_view id, const Json& params, bool changes
             if (s.origin == doc::SliceOrigin::Layer && s.layer) {
                 const doc::Layer* layer = d->doc().layer(*s.layer);
                 geom::Rect bounds;
-                if (slice_layer_bounds) {
-                    bounds = slice_layer_bounds(*layer);
+                if (hooks.slice_layer_bounds) {
+                    bounds = hooks.slice_layer_bounds(*layer);
                 } else if (const raster::Surface* surface = layer_content_surface(*layer)) {
                     bounds = surface->content_bounds();
                 }
@@ -119,17 +119,17 @@ void Engine::after_command(std::string_view id, const Json& params, bool changes
         }
     }
     // 4. Script events.
-    if (fire_script_event) {
-        if (id == "file.new") fire_script_event(*this, "newDocument");
+    if (hooks.fire_script_event) {
+        if (id == "file.new") hooks.fire_script_event(*this, "newDocument");
         else if (id == "file.close" || id == "file.closeAll" || id == "file.closeOthers") {
-            fire_script_event(*this, "closeDocument");
+            hooks.fire_script_event(*this, "closeDocument");
         }
     }
     // 5. Preset stores.
-    if (save_preset_stores) save_preset_stores(*this);
+    if (hooks.save_preset_stores) hooks.save_preset_stores(*this);
     // 6. Command log.
     if (changes_document) {
-        const bool merged = merge_recorded_brush_step && merge_recorded_brush_step(*this, id, params);
+        const bool merged = hooks.merge_recorded_brush_step && hooks.merge_recorded_brush_step(*this, id, params);
         if (!merged) command_log.push_back(CommandLogEntry{std::string(id), params});
     }
 }

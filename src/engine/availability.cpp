@@ -10,21 +10,6 @@
 
 namespace lf::engine {
 
-bool is_adjustment_kind(std::string_view kind) {
-    static constexpr std::string_view kinds[] = {
-        "brightnessContrast", "levels",      "curves",   "exposure",  "vibrance",    "hueSaturation",
-        "colorBalance",       "blackWhite",  "photoFilter", "channelMixer", "invert", "posterize",
-        "threshold",          "gradientMap", "selectiveColor", "colorLookup"};
-    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
-}
-
-namespace {
-
-// Filter commands: the registered commands under "filter.".
-bool is_filter_command(std::string_view id) { return id.starts_with("filter.") && find_command(id) != nullptr; }
-
-}  // namespace
-
 std::expected<void, std::string> run_precondition(const Engine& engine, const CommandDescriptor& descriptor,
                                                   const Json& params) {
     const auto call = [&]() -> std::expected<void, std::string> {
@@ -32,10 +17,7 @@ std::expected<void, std::string> run_precondition(const Engine& engine, const Co
         return descriptor.precondition(engine);
     };
     if (parse_target_param(params).kind != TargetKind::Mask) return call();
-    const std::string_view id = descriptor.id;
-    constexpr std::string_view prefix = "image.adjustments.";
-    const bool adjustment = id.starts_with(prefix) && is_adjustment_kind(id.substr(prefix.size()));
-    if (!adjustment && !is_filter_command(id)) return call();
+    if (!descriptor.traits.mask_target_on_layer) return call();
     auto layer = engine.active_layer();
     if (!layer) return std::unexpected(layer.error());
     if (!(*layer)->mask) return std::unexpected(std::string("the active layer has no layer mask"));
@@ -43,19 +25,17 @@ std::expected<void, std::string> run_precondition(const Engine& engine, const Co
 }
 
 bool busy_exempt(std::string_view id) {
-    static constexpr std::string_view prefixes[] = {"jobs.", "view.", "tools.", "window.", "help.", "brush.presets.",
-                                                    "gradient.presets."};
-    static constexpr std::string_view exact[] = {"file.new",       "file.close",       "file.closeAll",
-                                                 "edit.menus",     "edit.preferences", "edit.colorSettings",
-                                                 "edit.keyboardShortcuts"};
-    for (auto p : prefixes) {
-        if (id.starts_with(p)) return true;
-    }
-    return std::find(std::begin(exact), std::end(exact), id) != std::end(exact);
+    const CommandDescriptor* d = find_command(id);
+    return d && d->traits.busy_exempt;
 }
 
 std::expected<void, std::string> Engine::check_busy(std::string_view id, bool changes_document) const {
-    if (!changes_document || busy_exempt(id)) return {};
+    const CommandDescriptor* d = find_command(id);
+    return check_busy(d ? d->traits.busy_exempt : false, changes_document);
+}
+
+std::expected<void, std::string> Engine::check_busy(bool exempt, bool changes_document) const {
+    if (!changes_document || exempt) return {};
     const DocState* d = active();
     if (!d) return {};
     for (const auto& job : jobs) {
@@ -70,9 +50,9 @@ std::expected<void, std::string> Engine::check_busy(std::string_view id, bool ch
 std::expected<void, std::string> check_command(const Engine& engine, std::string_view id, const Json& params) {
     const CommandDescriptor* d = find_command(id);
     if (!d) return std::unexpected(fmt::format("unknown command `{}`", id));
-    const Json with_target = apply_default_target(engine, id, params);
+    const Json with_target = apply_default_target(engine, *d, params);
     if (auto ok = run_precondition(engine, *d, with_target); !ok) return ok;
-    return engine.check_busy(id, d->changes_document);
+    return engine.check_busy(d->traits.busy_exempt, d->changes_document);
 }
 
 bool is_command_enabled(const Engine& engine, std::string_view id, const Json& params) {

@@ -17,14 +17,13 @@ class Engine;
 std::expected<void, std::string> check_command(const Engine& engine, std::string_view id, const Json& params);
 bool is_command_enabled(const Engine& engine, std::string_view id, const Json& params);
 bool is_command_enabled_default(const Engine& engine, std::string_view id);
-// The descriptor's precondition, except that an adjustment or filter aimed at
-// the layer mask needs only an active layer with a mask.
+// The descriptor's precondition, except that a command whose traits say so
+// (adjustments and filters) aimed at the layer mask needs only an active
+// layer with a mask.
 std::expected<void, std::string> run_precondition(const Engine& engine, const CommandDescriptor& descriptor,
                                                   const Json& params);
-// Ids that stay usable while a job runs on the active document.
+// Whether the registered command `id` stays usable while a job runs on the
+// active document (its descriptor's traits); false for unknown ids.
 bool busy_exempt(std::string_view id);
-// The adjustment kinds a layer-mask target accepts (the part after
-// "image.adjustments.").
-bool is_adjustment_kind(std::string_view kind);
 
 }  // namespace lf::engine

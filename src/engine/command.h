@@ -65,6 +65,34 @@ using PreconditionFn = std::expected<void, std::string> (*)(const Engine& engine
 // The command's body. `params` is an object, or null when the caller passed none.
 using RunFn = CommandResult (*)(Engine& engine, const Json& params);
 
+// How execute treats a floating piece of the active document before the run.
+enum class FloatingRule : std::uint8_t {
+    Commit,  // the piece is committed first
+    Keep,    // the piece stays afloat (the float commands themselves, view state)
+    Return,  // the piece is put back and nothing else runs (undo)
+};
+
+// What the engine's road does for a command besides its precondition and body.
+struct CommandTraits {
+    // Takes a `target` (pixels, "mask", "quickMask" or {"channel": i}): execute
+    // fills in the Channels panel's target when the caller gave none, and a
+    // pixels target with one colour channel selected restricts the edits to it.
+    bool takes_target = false;
+    // With a "mask" target only the active layer's mask is needed: the
+    // command's own precondition is not asked.
+    bool mask_target_on_layer = false;
+    // Runs while a background job works on the active document.
+    bool busy_exempt = false;
+    FloatingRule floating = FloatingRule::Commit;
+    // The adjustment kind execute passes to the run as `__kind`; empty: none.
+    std::string_view adjustment_kind = {};
+    // The precondition is asked with the `layer` parameter, when it names a
+    // layer of the active document, as the active layer.
+    bool precondition_on_layer_param = false;
+
+    bool operator==(const CommandTraits&) const = default;
+};
+
 struct CommandDescriptor {
     std::string_view id;
     std::string_view title;                  // ends in "…" when the command opens a dialog
@@ -74,6 +102,7 @@ struct CommandDescriptor {
     RunFn run = nullptr;
     std::optional<std::string_view> shortcut; // "Cmd+Alt+Shift+E", "Shift+F5", "X"
     bool changes_document = false;
+    CommandTraits traits = {};
 };
 
 // The precondition of commands whose family is not built yet: refuses with

@@ -84,13 +84,13 @@ void Engine::apply_performance_prefs() {
 std::expected<std::optional<DocState>, CommandError> Engine::close_document(std::size_t index) {
     if (index >= documents.size()) return std::optional<DocState>{};
     const std::uint64_t id = documents[index].id();
-    if (documents[index].is_dirty() && update_smart_object_contents) {
+    if (documents[index].is_dirty() && hooks.update_smart_object_contents) {
         const bool is_contents = std::any_of(smart_object_links.begin(), smart_object_links.end(),
                                              [&](const SmartObjectLink& l) { return l.contents_document == id; });
         if (is_contents) {
             // The edits live only in this document until they are written
             // back: when that fails the document stays open.
-            auto written = update_smart_object_contents(*this, index);
+            auto written = hooks.update_smart_object_contents(*this, index);
             if (!written) return std::unexpected(std::move(written.error()));
             // The writer may have changed the list of documents.
             const auto moved = document_index(id);

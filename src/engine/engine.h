@@ -79,6 +79,28 @@ struct FileSource {
     std::vector<std::uint8_t> bytes;
 };
 
+// The hooks through which other subsystems take part in the engine's work;
+// each may be left empty.
+struct EngineHooks {
+    // Writes the open document at `index`, the contents of a smart object,
+    // back into its parent document.
+    std::function<std::expected<void, CommandError>(Engine&, std::size_t index)> update_smart_object_contents;
+    // Runs the scripts bound to "newDocument" or "closeDocument".
+    std::function<void(Engine&, std::string_view event)> fire_script_event;
+    // Writes the preset stores when they changed (brush presets, actions).
+    std::function<void(Engine&)> save_preset_stores;
+    // Folds a tools.setBrush step into the newest log entry; true when merged.
+    std::function<bool(Engine&, std::string_view id, const Json& params)> merge_recorded_brush_step;
+    // Decodes a file into a document (runs on a job thread; reads nothing of the engine).
+    std::function<std::expected<ImportedDocument, CommandError>(std::string_view name, std::span<const std::uint8_t> bytes)>
+        import_document;
+    // Adds an imported document (colour conversion per the colour settings);
+    // absent: add_document. Answers the index of the open document.
+    std::function<std::size_t(Engine&, ImportedDocument&, const FileSource&)> open_imported_document;
+    // The visible rectangle of a layer-based slice's layer.
+    std::function<geom::Rect(const doc::Layer&)> slice_layer_bounds;
+};
+
 // Offered every command before its precondition; answers a result or declines (none).
 using CommandInterceptor = std::function<std::optional<ExecuteResult>(Engine&, std::string_view id, const Json& params)>;
 
@@ -108,8 +130,6 @@ public:
     std::optional<CopiedLayerStyle> copied_layer_style;
     QuickMaskOptions quick_mask_options;
     SliceOptions slice_options;
-    std::optional<Json> print_settings;
-    std::optional<Json> save_for_web_settings;
 
     // ---- the command being executed ----------------------------------------------------------
     std::optional<std::string> coalesce;
@@ -132,23 +152,7 @@ public:
     std::vector<std::pair<std::shared_ptr<JobChannel>, std::thread>> detached_job_threads;
 
     // ---- hooks of other subsystems ---------------------------------------------------------------
-    // Writes the open document at `index`, the contents of a smart object,
-    // back into its parent document.
-    std::function<std::expected<void, CommandError>(Engine&, std::size_t index)> update_smart_object_contents;
-    // Runs the scripts bound to "newDocument" or "closeDocument".
-    std::function<void(Engine&, std::string_view event)> fire_script_event;
-    // Writes the preset stores when they changed (brush presets, actions).
-    std::function<void(Engine&)> save_preset_stores;
-    // Folds a tools.setBrush step into the newest log entry; true when merged.
-    std::function<bool(Engine&, std::string_view id, const Json& params)> merge_recorded_brush_step;
-    // Decodes a file into a document (runs on a job thread; reads nothing of the engine).
-    std::function<std::expected<ImportedDocument, CommandError>(std::string_view name, std::span<const std::uint8_t> bytes)>
-        import_document;
-    // Adds an imported document (colour conversion per the colour settings);
-    // absent: add_document. Answers the index of the open document.
-    std::function<std::size_t(Engine&, ImportedDocument&, const FileSource&)> open_imported_document;
-    // The visible rectangle of a layer-based slice's layer.
-    std::function<geom::Rect(const doc::Layer&)> slice_layer_bounds;
+    EngineHooks hooks;
 
     // ---- documents ---------------------------------------------------------------------------------
     DocState* active();
@@ -186,7 +190,9 @@ public:
     // The bookkeeping after a successful command (after_command.cpp).
     void after_command(std::string_view id, const Json& params, bool changes_document);
     // The busy rule: the refusal text while a job works on the active document.
+    // The id form reads the registered command's exemption.
     std::expected<void, std::string> check_busy(std::string_view id, bool changes_document) const;
+    std::expected<void, std::string> check_busy(bool exempt, bool changes_document) const;
 
     // ---- jobs ----------------------------------------------------------------------------------------------
     // Called by run operations: runs inline when background work is not

@@ -74,11 +74,10 @@ ExecuteResult Engine::execute_with(const CommandDescriptor& command, Json params
     if (DocState* d = active(); d && d->floating) {
         if (!d->floating_is_current()) {
             d->floating.reset();
-        } else if (id == "edit.undo" || id == "edit.stepBackward") {
+        } else if (command.traits.floating == FloatingRule::Return) {
             d->floating.reset();
             return CommandOutcome{Json{{"floating", "returned"}}};
-        } else if (id == "select.float" || id == "select.drop" || id.starts_with("view.") ||
-                   id.starts_with("window.") || id.starts_with("help.") || id.starts_with("prefs.")) {
+        } else if (command.traits.floating == FloatingRule::Keep) {
             // The piece stays.
         } else {
             auto committed = commit_floating_selection(*this);
@@ -87,22 +86,17 @@ ExecuteResult Engine::execute_with(const CommandDescriptor& command, Json params
     }
     // 5. Working copy with the adjustment kind.
     Json run_params = params;
-    constexpr std::string_view layer_prefix = "layer.newAdjustmentLayer.";
-    constexpr std::string_view image_prefix = "image.adjustments.";
-    std::optional<std::string_view> kind;
-    if (id.starts_with(layer_prefix)) kind = id.substr(layer_prefix.size());
-    else if (id.starts_with(image_prefix)) kind = id.substr(image_prefix.size());
-    if (kind) {
+    if (const std::string_view kind = command.traits.adjustment_kind; !kind.empty()) {
         if (!run_params.is_object()) run_params = Json::object();
-        run_params["__kind"] = std::string(*kind);
+        run_params["__kind"] = std::string(kind);
     }
     // 6. Default target.
-    run_params = apply_default_target(*this, id, std::move(run_params));
+    run_params = apply_default_target(*this, command, std::move(run_params));
     // 7. Precondition.
     std::expected<void, std::string> available;
     const Json& layer_param = json_member(params, "layer");
     DocState* doc_state = active();
-    if (id.starts_with("layer.smartFilter.") && doc_state && json_index(layer_param) &&
+    if (command.traits.precondition_on_layer_param && doc_state && json_index(layer_param) &&
         doc_state->resolves(*json_index(layer_param))) {
         const auto remembered = doc_state->active_layer;
         doc_state->active_layer = *json_index(layer_param);
@@ -113,14 +107,14 @@ ExecuteResult Engine::execute_with(const CommandDescriptor& command, Json params
     }
     if (!available) return std::unexpected(CommandError::not_available(std::string(id), std::move(available.error())));
     // 8. Busy rule.
-    if (auto free = check_busy(id, descriptor->changes_document); !free) {
+    if (auto free = check_busy(command.traits.busy_exempt, descriptor->changes_document); !free) {
         return std::unexpected(CommandError::not_available(std::string(id), std::move(free.error())));
     }
     // 9-11. Per-run members (those of an enclosing command are kept aside).
     RunMembers outer{std::move(coalesce), edit_channel, allow_background, std::move(pending_job)};
     const Json& key = json_member(params, "coalesce");
     coalesce = key.is_string() ? std::optional<std::string>(key.get<std::string>()) : std::nullopt;
-    edit_channel = current_channel_target(*this, id, run_params);
+    edit_channel = current_channel_target(*this, command, run_params);
     allow_background = allow_background_jobs;
     // 12. Run, containing any broken invariant.
     EngineRestorePoint restore_point(*this);

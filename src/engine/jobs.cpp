@@ -202,7 +202,7 @@ CommandResult Engine::start_job(std::string label, JobBody body, JobApply apply,
 
 ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
     constexpr std::size_t kChunk = 64u << 20;
-    auto importer = import_document;
+    auto importer = hooks.import_document;
     JobBody body = [importer, name, source](JobProgress& progress) mutable -> JobReply {
         progress.report(0, "Reading");
         std::vector<std::uint8_t> bytes = std::move(source.bytes);
@@ -236,7 +236,7 @@ ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
         auto imported = job_payload<std::shared_ptr<ImportedDocument>>(payload);
         if (!imported) return std::unexpected(imported.error());
         ImportedDocument& doc = **imported;
-        const std::size_t index = e.open_imported_document ? e.open_imported_document(e, doc, where)
+        const std::size_t index = e.hooks.open_imported_document ? e.hooks.open_imported_document(e, doc, where)
                                                            : e.add_document(std::move(doc.document), where.path);
         e.active_document = index;
         return Json{{"document", index}, {"name", name}, {"warnings", doc.warnings}};

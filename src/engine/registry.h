@@ -2,7 +2,12 @@
 // The command registry: every command's descriptor in one immutable list,
 // built once on first use and never changed. Lookups scan it in order and
 // compare identifiers byte for byte.
+//
+// The engine knows no command family itself: the library above it that holds
+// the families installs the function listing every descriptor (the program
+// and the test programs do so before the first command runs).
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,12 +17,17 @@ namespace lf::engine {
 
 class Engine;
 
-// The registry (821 descriptors). The first call builds it; concurrent first
-// callers wait for the one build.
+// Lists every descriptor in registry order; called once.
+using CommandTableSource = std::vector<CommandDescriptor> (*)();
+
+// Installs the source of the registry. Installing the same source again does
+// nothing; a different one after the first is a broken invariant (panics).
+void install_command_tables(CommandTableSource source);
+bool command_tables_installed();
+
+// The registry. The first call builds it from the installed source (panics
+// when none is installed); concurrent first callers wait for the one build.
 const std::vector<CommandDescriptor>& command_registry();
-// The descriptors in registry order: core rows 1-50, the generated adjustment
-// commands, the family tables and the further core rows, each at its position.
-std::vector<CommandDescriptor> build_command_registry();
 // The descriptor whose id equals `id` exactly; null when none.
 const CommandDescriptor* find_command(std::string_view id);
 // The position of a command in the registry (0-based).

@@ -7,20 +7,14 @@
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
+#include "engine/registry.h"
 #include "engine/surfaces.h"
 
 namespace lf::engine {
 
 bool command_takes_target(std::string_view id) {
-    static constexpr std::string_view exact[] = {
-        "plugin.run",           "edit.fill",         "edit.fillForeground", "edit.fillBackground",
-        "edit.fillForegroundPreserve", "edit.fillBackgroundPreserve", "image.applyImage", "paint.stroke",
-        "paint.pencil",         "paint.bucket",      "paint.gradient",      "paint.mixerBrush",
-        "paint.cloneStamp",     "paint.spotHealing", "paint.healingBrush",  "paint.historyBrush",
-        "paint.blur",           "paint.sharpen",     "paint.smudge",        "paint.sponge",
-        "paint.dodge",          "paint.burn"};
-    if (id.starts_with("filter.") || id.starts_with("image.adjustments.")) return true;
-    return std::find(std::begin(exact), std::end(exact), id) != std::end(exact);
+    const CommandDescriptor* d = find_command(id);
+    return d && d->traits.takes_target;
 }
 
 CommandTarget parse_target_param(const Json& params) {
@@ -45,7 +39,12 @@ bool target_is_mask(const Json& params) {
 }
 
 Json apply_default_target(const Engine& engine, std::string_view id, Json params) {
-    if (!command_takes_target(id)) return params;
+    const CommandDescriptor* d = find_command(id);
+    return d ? apply_default_target(engine, *d, std::move(params)) : params;
+}
+
+Json apply_default_target(const Engine& engine, const CommandDescriptor& command, Json params) {
+    if (!command.traits.takes_target) return params;
     if (!params.is_null() && !params.is_object()) return params;
     if (params.is_object() && params.contains("target")) return params;
     const DocState* d = engine.active();
@@ -69,7 +68,13 @@ Json apply_default_target(const Engine& engine, std::string_view id, Json params
 }
 
 std::optional<std::size_t> current_channel_target(const Engine& engine, std::string_view id, const Json& params) {
-    if (!command_takes_target(id)) return std::nullopt;
+    const CommandDescriptor* d = find_command(id);
+    return d ? current_channel_target(engine, *d, params) : std::nullopt;
+}
+
+std::optional<std::size_t> current_channel_target(const Engine& engine, const CommandDescriptor& command,
+                                                  const Json& params) {
+    if (!command.traits.takes_target) return std::nullopt;
     const CommandTarget t = parse_target_param(params);
     if (t.kind != TargetKind::Pixels) return std::nullopt;
     const DocState* d = engine.active();

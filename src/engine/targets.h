@@ -26,7 +26,8 @@ struct CommandTarget {
     bool operator==(const CommandTarget&) const = default;
 };
 
-// The commands that take a `target` (filters, adjustments, fills, painting).
+// Whether the registered command `id` takes a `target` (its descriptor's
+// traits: filters, adjustments, fills, painting); false for unknown ids.
 bool command_takes_target(std::string_view id);
 // "mask", "quickMask", {"channel": n} (n a non-negative integer); anything
 // else, or none, is the layer pixels.
@@ -34,9 +35,13 @@ CommandTarget parse_target_param(const Json& params);
 // True when params is an object whose `target` is the text "mask".
 bool target_is_mask(const Json& params);
 // Fills a missing `target` of a command that takes one from the active
-// document's channel targeting; other params unchanged.
+// document's channel targeting; other params unchanged. The id form looks
+// the command up (unknown ids: params as given).
+Json apply_default_target(const Engine& engine, const CommandDescriptor& command, Json params);
 Json apply_default_target(const Engine& engine, std::string_view id, Json params);
 // The colour channel the command's pixel edits are restricted to.
+std::optional<std::size_t> current_channel_target(const Engine& engine, const CommandDescriptor& command,
+                                                  const Json& params);
 std::optional<std::size_t> current_channel_target(const Engine& engine, std::string_view id, const Json& params);
 
 // The surface of layer `id` a command edits: its layer mask for
