@@ -98,7 +98,9 @@ TEST(ReadScalars, FloatsRoundOnceMoreToSinglePrecision) {
     // single precision it would round up, but it is parsed to the double 1 + 2^-24
     // first, and that tie rounds to even.
     EXPECT_EQ(read_ok<float>("1.00000005960464477539063"), 1.0f);
-    EXPECT_TRUE(std::isinf(read_ok<float>("1e300")));
+    // Beyond the f32 range: the largest finite f32 of the sign, never infinity.
+    EXPECT_EQ(read_ok<float>("1e300"), std::numeric_limits<float>::max());
+    EXPECT_EQ(read_ok<float>("-1e39"), -std::numeric_limits<float>::max());
     EXPECT_TRUE(std::signbit(read_ok<double>("-0")));
     EXPECT_EQ(read_ok<std::uint8_t>("0"), 0);
 }
