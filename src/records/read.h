@@ -243,7 +243,7 @@ bool read_tagged_entry(const Json& v, std::size_t start, E& out, ReadContext& ct
         if constexpr (core::Reflected<Target> && !CustomRead<Target>) {
             using R = Record<Target>;
             const LenText len = Entry::kind == VariantKind::Fields
-                                    ? LenText{"struct variant", V::opts.name, V::names[K], R::size}
+                                    ? LenText{"struct variant", V::opts.name, V::names[K], R::size, true}
                                     : LenText{"struct", {}, R::name, R::size};
             target = Target{};
             const bool ok = v.is_object()

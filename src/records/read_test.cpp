@@ -325,7 +325,7 @@ TEST(ReadEnums, InternallyTaggedRecords) {
         {R"({"kind": null})", "invalid type: null, expected variant identifier"},
         {R"("text")", "invalid type: string \"text\", expected internally tagged enum ContentM"},
         {R"({"kind": "text", "text": "a"})", "missing field `runs`"},
-        {R"(["text", "a", []])", "invalid length 2, expected struct variant ContentM::text with 4 elements"},
+        {R"(["text", "a", []])", "invalid length 2, expected struct variant ContentM::Text with 4 elements"},
         {R"(["raster", {"format": "f", "default": "", "tiles": []}, 5])",
          "invalid length 2, expected 1 element in sequence"},
         {R"(["empty", 1, 2])", "invalid length 2, expected 0 elements in sequence"},

@@ -15,6 +15,7 @@
 #include "geom/affine.h"
 #include "geom/point.h"
 #include "geom/rect.h"
+#include "format/manifest/manifest_test_util.h"
 #include "records/read.h"
 #include "records/value.h"
 #include "records/write.h"
@@ -22,32 +23,7 @@
 namespace lf::format::manifest {
 namespace {
 
-struct Case {
-    std::string_view text;
-    std::string_view expected;  // "ok" or the error text
-};
-
-template <class T>
-std::string outcome(std::string_view text, records::Source source = records::Source::Tree) {
-    auto tree = records::parse_json(text);
-    if (!tree) return "parse: " + tree.error().message();
-    auto r = records::read_value<T>(*tree, source);
-    return r ? "ok" : r.error().message();
-}
-
-template <class T>
-void check_cases(std::initializer_list<Case> cases) {
-    for (const Case& c : cases)
-        for (auto source : {records::Source::Tree, records::Source::Buffered})
-            EXPECT_EQ(outcome<T>(c.text, source), c.expected) << c.text;
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-    auto r = records::read_text<T>(text);
-    EXPECT_TRUE(r) << text << ": " << (r ? "" : r.error().message());
-    return r ? *r : T{};
-}
+using namespace testing;
 
 TEST(ManifestValues, ColorCases) {
     check_cases<color::Color>({
