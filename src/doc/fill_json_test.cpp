@@ -166,7 +166,7 @@ TEST(PathJson, LiveShapeCases) {
         {R"({"kind": "rect", "rect": [0, 0, 1, 1]})", "missing field `radii`"},
         {R"([])", "missing field `kind`"},
         {R"(["line", [0, 0], [10, 0], 2])", "ok"},
-        {R"(["line", [0, 0], [10, 0]])", "invalid length 2, expected struct variant LiveShape::line with 3 elements"},
+        {R"(["line", [0, 0], [10, 0]])", "invalid length 2, expected struct variant LiveShape::Line with 3 elements"},
         {R"(["line", [0, 0], [10, 0], 2, 3])", "invalid length 4, expected 3 elements in sequence"},
         {R"("rect")", "invalid type: string \"rect\", expected internally tagged enum LiveShape"},
     });
