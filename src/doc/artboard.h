@@ -47,5 +47,6 @@ struct Artboard {
     bool operator==(const Artboard&) const = default;
 };
 LF_REFLECT(Artboard, rect, background, preset)
+LF_RECORD_JSON(Artboard, field(&Self::preset).defaulted())
 
 }  // namespace lf::doc
