@@ -41,6 +41,12 @@ void check_buffered(std::initializer_list<Case> cases) {
     for (const Case& c : cases) EXPECT_EQ(outcome<T>(c.text, records::Source::Buffered), c.expected) << c.text;
 }
 
+// Tree reading only: document-level records are never buffered.
+template <class T>
+void check_tree(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(outcome<T>(c.text, records::Source::Tree), c.expected) << c.text;
+}
+
 template <class T>
 T read_ok(std::string_view text, records::Source source = records::Source::Tree) {
     auto tree = records::parse_json(text);
