@@ -109,7 +109,9 @@ TEST(TextContentM, RunsAreNormalisedWhenTheContentEntersTheModel) {
         total += r.len;
         // Every boundary falls on a character start.
         ASSERT_LE(total, t.text.size());
-        if (total < t.text.size()) EXPECT_NE(static_cast<unsigned char>(t.text[total]) & 0xC0, 0x80) << total;
+        if (total < t.text.size()) {
+            EXPECT_NE(static_cast<unsigned char>(t.text[total]) & 0xC0, 0x80) << total;
+        }
     }
     EXPECT_EQ(total, t.text.size());
     EXPECT_EQ(t.runs, t.style_runs());
