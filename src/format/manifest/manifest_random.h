@@ -3,8 +3,9 @@
 // pixel layers with masks, every layer option, channels, comps, patterns and
 // the other document-level records, with the contents, styles and records of
 // the part-two generator mixed in. Deterministic per seed; every float finite
-// (non-finite numbers have tests of their own).
+// unless `non_finite` is set.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,7 +23,15 @@ public:
     PartTwoRandom& two() { return two_; }
     std::size_t below(std::size_t n) { return two_.below(n); }
     bool coin() { return two_.coin(); }
-    float f32() { return two_.f32(); }
+    // Also NaN and infinities among the floats this generator draws itself.
+    bool non_finite = false;
+    float f32() {
+        if (non_finite && below(6) == 0) {
+            static constexpr float specials[] = {NAN, -NAN, INFINITY, -INFINITY};
+            return specials[below(4)];
+        }
+        return two_.f32();
+    }
 
     SurfaceM surface() { return two_.surface(); }
 

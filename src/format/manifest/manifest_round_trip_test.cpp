@@ -40,6 +40,20 @@ TEST(ManifestRoundTrip, RandomManifestsReadBackEqual) {
     }
 }
 
+TEST(ManifestRoundTrip, EveryWrittenManifestReadsBackEvenWithNonFiniteNumbers) {
+    testing::ManifestRandom gen(977);
+    gen.non_finite = true;
+    for (int i = 0; i < 100; ++i) {
+        const Manifest m = gen.manifest(1 + gen.below(5), 3);
+        const std::string text = records::write_text(m);
+        ASSERT_TRUE(nlohmann::json::accept(text));
+        auto read = read_manifest_text(text);
+        ASSERT_TRUE(read) << read.error().message() << "\n" << text;
+        // What was read is what was stored.
+        ASSERT_EQ(records::write_text(*read), text) << "iteration " << i;
+    }
+}
+
 TEST(ManifestRoundTrip, NonFiniteNumbersAreStoredReadably) {
     testing::ManifestRandom gen(5);
     Manifest m = gen.manifest(3, 1);
