@@ -224,3 +224,59 @@ TEST(AdjustmentJson, NonFiniteNumbersWriteAndReadBack) {
 
 }  // namespace
 }  // namespace lf::doc
+
+namespace lf::doc {
+namespace {
+
+// The value-tree form command results use (document.inspect answers adjustment
+// layers with it): same keys and omissions as the stored text.
+TEST(AdjustmentJson, ValueTreeForm) {
+    ChannelMixer mixer;
+    mixer.cmyk = CmykMixerMatrix{};
+    GradientMap map;
+    map.stops = {{0.5f, {1, 0.25f, 0}}};
+    map.ink_stops = {{0.25f, {0, 0, 0, 1}}};
+    ColorLookup lookup{"Teal & Orange", SharedFloats{0.5f, 1}, 33, true, false};
+    Curves curves;
+    curves.per_channel[1] = {};
+    struct Case {
+        Adjustment value;
+        std::string_view json;
+    };
+    const Case cases[] = {
+        {Invert{}, R"("Invert")"},
+        {Posterize{4}, R"({"Posterize": {"levels": 4}})"},
+        {ChannelMixer{}, R"({"ChannelMixer": {"matrix": [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0],
+                               [0.0, 0.0, 1.0, 0.0]], "monochrome": false}})"},
+        {mixer, R"({"ChannelMixer": {"matrix": [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0]],
+                    "monochrome": false, "cmyk": [[0.0, 0.0, 0.0, 0.0, 0.0], [0.0, 0.0, 0.0, 0.0, 0.0],
+                    [0.0, 0.0, 0.0, 0.0, 0.0], [0.0, 0.0, 0.0, 0.0, 0.0]]}})"},
+        {map, R"({"GradientMap": {"stops": [[0.5, [1.0, 0.25, 0.0]]], "reverse": false, "dither": false,
+                  "ink_stops": [[0.25, [0.0, 0.0, 0.0, 1.0]]]}})"},
+        {GradientMap{}, R"({"GradientMap": {"stops": [[0.0, [0.0, 0.0, 0.0]], [1.0, [1.0, 1.0, 1.0]]],
+                           "reverse": false, "dither": false}})"},
+        {lookup, R"({"ColorLookup": {"name": "Teal & Orange", "lut": [0.5, 1.0], "size": 33, "tetrahedral": true,
+                     "dither": false}})"},
+        {ColorLookup{}, R"({"ColorLookup": {"name": "", "lut": null, "size": 0, "tetrahedral": false,
+                            "dither": false}})"},
+        {Unsupported{"abcd", SharedBytes{0, 255}}, R"({"Unsupported": {"psd_key": "abcd", "raw": [0, 255]}})"},
+        {curves, R"({"Curves": {"master": [{"input": 0.0, "output": 0.0}, {"input": 1.0, "output": 1.0}],
+                    "per_channel": [[{"input": 0.0, "output": 0.0}, {"input": 1.0, "output": 1.0}], [],
+                                    [{"input": 0.0, "output": 0.0}, {"input": 1.0, "output": 1.0}]],
+                    "space": "Rgb", "black": [{"input": 0.0, "output": 0.0}, {"input": 1.0, "output": 1.0}]}})"},
+        {Levels{}, R"({"Levels": {"master": {"in_black": 0.0, "in_white": 1.0, "gamma": 1.0, "out_black": 0.0,
+                    "out_white": 1.0}, "per_channel": [
+                    {"in_black": 0.0, "in_white": 1.0, "gamma": 1.0, "out_black": 0.0, "out_white": 1.0},
+                    {"in_black": 0.0, "in_white": 1.0, "gamma": 1.0, "out_black": 0.0, "out_white": 1.0},
+                    {"in_black": 0.0, "in_white": 1.0, "gamma": 1.0, "out_black": 0.0, "out_white": 1.0}],
+                    "space": "Rgb",
+                    "black": {"in_black": 0.0, "in_white": 1.0, "gamma": 1.0, "out_black": 0.0, "out_white": 1.0}}})"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(records::to_value(c.value), nlohmann::json::parse(c.json)) << c.json;
+    // Non-finite numbers stay null in command results.
+    EXPECT_EQ(records::to_value(Adjustment{Threshold{std::numeric_limits<float>::quiet_NaN()}}),
+              nlohmann::json::parse(R"({"Threshold": {"level": null}})"));
+}
+
+}  // namespace
+}  // namespace lf::doc
