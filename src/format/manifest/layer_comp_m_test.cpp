@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/blend_if_json.h"
+#include "format/manifest/channel_m.h"
 #include "format/manifest/layer_comp_m.h"
 #include "format/manifest/manifest_test_util.h"
 
@@ -88,6 +90,37 @@ TEST(EffectsM, SwitchItemsPsdDataAndReferencePoint) {
     EXPECT_FALSE(e.reference);
     EXPECT_EQ(records::write_text(e),
               "{\n  \"enabled\": false,\n  \"items\": [],\n  \"psd_raw\": null,\n  \"reference\": null\n}");
+}
+
+// Pairs, points and optional values of neighbouring records.
+TEST(NeighbourFields, PairsAndOptionals) {
+    using records::Source;
+    const std::string gray =
+        R"({"format": {"mode": "Grayscale", "sample": "U8", "alpha": false}, "default": "00", "tiles": []})";
+    const std::string red = R"({"mode": "Rgb", "c": [1, 0, 0, 0], "alpha": 1})";
+    const std::string channel = R"({"name": "S", "surface": )" + gray + R"(, "spot": )";
+    EXPECT_EQ(outcome<ChannelM>(channel + "null}"), "ok");
+    EXPECT_EQ(outcome<ChannelM>(channel + "[" + red + ", 0.5, 1]}"), "invalid length 3, expected fewer elements in array");
+    EXPECT_EQ(outcome<ChannelM>(channel + "[" + red + ", 0.5, 1]}", Source::Buffered),
+              "invalid length 3, expected 2 elements in sequence");
+    EXPECT_EQ(outcome<ChannelM>(channel + "{}}"), "invalid type: map, expected a tuple of size 2");
+    check_cases<CompStateM>({
+        {R"({"layer": 1, "position": [10, -20]})", "ok"},
+        {R"({"layer": 1, "position": [2147483648, 0]})", "invalid value: integer `2147483648`, expected i32"},
+        {R"({"layer": 1, "position": [1.5, 0]})", "invalid type: floating point `1.5`, expected i32"},
+    });
+    check_cases<EffectsM>({
+        {R"({"enabled": true, "items": [], "reference": [1, 2.5]})", "ok"},
+        {R"({"enabled": true, "items": [], "reference": ["1", 2]})", "invalid type: string \"1\", expected f64"},
+    });
+    check_cases<CompAppearanceM>({
+        {R"({"blend": "Normal", "fill_opacity": 1})", "missing field `opacity`"},
+        {"3", "invalid type: integer `3`, expected struct CompAppearanceM"},
+    });
+    const std::string range = R"({"black": [0, 0], "white": [255, 255]})";
+    const std::string three = R"({"ranges": [[)" + range + ", " + range + ", " + range + "]]}";
+    EXPECT_EQ(outcome<doc::BlendIf>(three), "invalid length 3, expected fewer elements in array");
+    EXPECT_EQ(outcome<doc::BlendIf>(three, Source::Buffered), "invalid length 3, expected 2 elements in sequence");
 }
 
 }  // namespace
