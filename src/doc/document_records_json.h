@@ -53,7 +53,7 @@ LF_RECORD_JSON(VarPixelReplacement, all_defaulted())
 LF_JSON_TAGGED(VarKind, "type", unit<VarVisibility>("visibility"), unit<VarTextReplacement>("textReplacement"),
                fields<VarPixelReplacement>("pixelReplacement"))
 LF_RECORD_JSON(DataSet, field(&Self::values).defaulted())
-LF_RECORD_JSON(Variables, all_defaulted())
+LF_RECORD_JSON(Variables, all_defaulted(), field(&Self::active).expect("usize"))
 
 // The names of a data value's kinds, in variant order.
 inline constexpr std::array<std::string_view, 3> kDataValueKinds{"visibility", "text", "pixels"};

@@ -68,8 +68,8 @@ TEST(VariablesJson, Cases) {
     check_cases<Variables>({
         {R"({})", "ok"},
         {R"([])", "ok"},
-        {R"({"active": -1})", "invalid value: integer `-1`, expected u64"},
-        {R"({"active": 1.5})", "invalid type: floating point `1.5`, expected u64"},
+        {R"({"active": -1})", "invalid value: integer `-1`, expected usize"},
+        {R"({"active": 1.5})", "invalid type: floating point `1.5`, expected usize"},
         {R"({"defs": null})", "invalid type: null, expected a sequence"},
         {R"({"defs": [["v", 1]]})", "invalid length 2, expected struct VariableDef with 3 elements"},
         {R"({"defs": [{"name": "v", "kind": {"type": "visibility"}}]})", "missing field `layer`"},

@@ -19,6 +19,10 @@
 
 namespace lf::doc {
 
+// Run lengths are byte counts ("usize" in messages).
+LF_RECORD_JSON(TextRun, field(&Self::len).expect("usize"))
+LF_RECORD_JSON(ParagraphRun, field(&Self::len).expect("usize"))
+
 LF_JSON_ENUM(TextShape, unit<PointText>("Point"), fields<BoxText>("Box"))
 
 LF_RECORD_JSON(TextStyles, all_defaulted())

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "doc/adjustment_json.h"
 #include "doc/json_form_test_util.h"
 #include "format/manifest/metadata_m.h"
 #include "format/manifest/named_path_m.h"
@@ -38,7 +39,7 @@ TEST(TextContentM, Cases) {
         {text_object(R"("size_pt": "12")"), "invalid type: string \"12\", expected f32"},
         {text_object(R"("runs": null)"), "invalid type: null, expected a sequence"},
         {text_object(R"("runs": [{"len": 6}])"), "missing field `style`"},
-        {text_object(R"("runs": [{"len": -1, "style": {}}])"), "invalid value: integer `-1`, expected u64"},
+        {text_object(R"("runs": [{"len": -1, "style": {}}])"), "invalid value: integer `-1`, expected usize"},
         {text_object(R"("shape": {"Box": {"x": 0, "y": 0, "width": 10}})"), "missing field `height`"},
         {text_object(R"("shape": "Box")"), "invalid type: unit variant, expected struct variant"},
         {text_object(R"("antialias": "smooth")"),
@@ -221,6 +222,52 @@ TEST(SmartContentM, Cases) {
     EXPECT_NE(warp_text.find("\"style\": \"custom\""), std::string::npos);
     EXPECT_NE(warp_text.find("\"points\": [\n      [\n        0.0,\n        0.0\n      ],"), std::string::npos)
         << warp_text;
+}
+
+TEST(SmartContentM, SmartFilterCases) {
+    check_buffered<std::vector<doc::SmartFilter>>({
+        {R"([])", "ok"},
+        {R"([["filter.blur.gaussianBlur", {"radius": 2}, "Multiply", 0.5, false]])", "ok"},
+        {R"([["filter.blur.gaussianBlur", {}, "Normal", 1]])",
+         "invalid length 4, expected struct SmartFilter with 5 elements"},
+        {R"([["f", {}, "Normal", 1, true, 6]])", "invalid length 6, expected 5 elements in sequence"},
+        {R"([{"command": "f", "params": {}, "blend": "Normal", "opacity": 1}])", "missing field `visible`"},
+        {R"([{"params": {}, "blend": "Normal", "opacity": 1}])", "missing field `command`"},
+        {R"([{"command": "f", "params": null, "blend": "Normal", "opacity": 2, "visible": true, "label": "x"}])", "ok"},
+        {R"([{"command": "f", "params": null, "blend": "Normal", "opacity": "0.5", "visible": true}])",
+         "invalid type: string \"0.5\", expected f32"},
+        {R"([{"command": "f", "params": null, "blend": "Normal", "opacity": 1, "visible": 1}])",
+         "invalid type: integer `1`, expected a boolean"},
+        {R"({})", "invalid type: map, expected a sequence"},
+        {R"(["x"])", "invalid type: string \"x\", expected struct SmartFilter"},
+    });
+    const auto filters = read_ok<std::vector<doc::SmartFilter>>(
+        R"([{"command": "f", "params": {"b": 1, "a": 2}, "blend": "Normal", "opacity": -1, "visible": true,
+             "label": "x"}])",
+        kBuffered);
+    EXPECT_EQ(filters[0].opacity, -1.0f);
+    EXPECT_EQ(records::write_text(filters),
+              "[\n  {\n    \"command\": \"f\",\n    \"params\": {\n      \"a\": 2,\n      \"b\": 1\n    },\n"
+              "    \"blend\": \"Normal\",\n    \"opacity\": -1.0,\n    \"visible\": true\n  }\n]");
+}
+
+TEST(ShapeContentM, NonFiniteStrokeWidthAndHugeCurvePointWriteAndReadBack) {
+    ShapeContentM s;
+    s.stroke = doc::ShapeStroke{};
+    s.stroke->width = std::numeric_limits<float>::quiet_NaN();
+    s.stroke->dashes = {std::numeric_limits<float>::infinity()};
+    auto back = records::read_text<ShapeContentM>(records::write_text(s));
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(back->stroke->width, 0.0f);
+    EXPECT_EQ(back->stroke->dashes[0], std::numeric_limits<float>::max());
+    // A curve point of 1e39 is beyond f32: it reads as the largest f32 and
+    // writes and reads back as that.
+    const auto curve = read_ok<doc::Adjustment>(
+        R"({"Curves": {"master": [[1e39, -1e39]], "per_channel": [[], [], []]}})");
+    const auto again = records::read_text<doc::Adjustment>(records::write_text(curve));
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(std::get<doc::Curves>(*again).master[0].input, std::numeric_limits<float>::max());
+    EXPECT_EQ(std::get<doc::Curves>(*again).master[0].output, -std::numeric_limits<float>::max());
 }
 
 TEST(VideoSourceJson, Cases) {
