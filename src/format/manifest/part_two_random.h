@@ -480,7 +480,7 @@ public:
         LayerM l;
         l.id = rng_() >> 12;
         l.name = text();
-        for (std::size_t i = 0; i < kEffectKindCountForLayers; ++i) l.effects.items.push_back(effect(i));
+        for (std::size_t i = 0; i < doc::kEffectKindCount; ++i) l.effects.items.push_back(effect(i));
         l.effects.psd_raw = maybe_blob();
         if (coin()) l.vector_mask = doc::VectorMask{path(), coin(), coin(), f32(), f32()};
         switch (kind % 5) {
@@ -494,8 +494,6 @@ public:
                                          f32(), coin()};
         return l;
     }
-    static constexpr std::size_t kEffectKindCountForLayers = doc::kEffectKindCount;
-
     DocM doc(std::size_t layers) {
         DocM d;
         for (std::size_t i = 0; i < layers; ++i) d.layers.push_back(layer(i));
