@@ -79,6 +79,26 @@ TEST(TextJson, ShapeWarpAndPath) {
     EXPECT_EQ(read_ok<TextShape>(R"({"Box": {"x": 1, "y": 2, "width": 10, "height": 5}})"),
               TextShape{(BoxText{1, 2, 10, 5})});
     EXPECT_EQ(records::write_text(TextShape{}), "\"Point\"");
+    // Inside a layer's content (buffered): the frame as an array, units as {}.
+    check_buffered<TextShape>({
+        {R"({"Box": [10, 20, 300, 40]})", "ok"},
+        {R"({"Box": [1, 2, 3]})", "invalid length 3, expected struct variant TextShape::Box with 4 elements"},
+        {R"({"Box": [1, 2, 3, 4, 5]})", "invalid length 5, expected 4 elements in sequence"},
+        {R"({"Box": {"y": 1, "width": 1}})", "missing field `x`"},
+    });
+    EXPECT_EQ(read_ok<TextShape>(R"({"Box": [10, 20, 300, 40]})", records::Source::Buffered),
+              TextShape{(BoxText{10, 20, 300, 40})});
+    check_buffered<TextOrientation>({
+        {R"("Vertical")", "ok"},
+        {R"({"Vertical": null})", "ok"},
+        {R"({"Vertical": {}})", "ok"},
+        {R"({"Vertical": 0})", "invalid type: integer `0`, expected unit"},
+        {R"({"Vertical": []})", "invalid type: sequence, expected unit"},
+        {R"("vertical")", "unknown variant `vertical`, expected `Horizontal` or `Vertical`"},
+        {R"({})", "invalid value: map, expected map with a single key"},
+        {R"(1)", "invalid type: integer `1`, expected string or map"},
+    });
+    EXPECT_EQ(read_ok<TextOrientation>(R"({"Vertical": {}})", records::Source::Buffered), TextOrientation::Vertical);
     check_buffered<TextWarp>({
         {R"(["warpArc", 50, 0, 0, true])", "ok"},
         {R"(["warpArc", 50, 0, 0, true, 1])", "invalid length 6, expected 5 elements in sequence"},
