@@ -8,6 +8,7 @@
 #include "color/color.h"
 #include "core/reflect.h"
 #include "geom/rect.h"
+#include "records/record.h"
 
 namespace lf::doc {
 
@@ -34,6 +35,9 @@ LF_REFLECT(BackgroundCustom, color)
 
 // White, Black, Transparent or a Custom colour, in this order.
 using ArtboardBackground = std::variant<BackgroundWhite, BackgroundBlack, BackgroundTransparent, BackgroundCustom>;
+// Stored as "white", "black", "transparent" or {"custom": <Color>}.
+LF_JSON_ENUM(ArtboardBackground, unit<BackgroundWhite>("white"), unit<BackgroundBlack>("black"),
+             unit<BackgroundTransparent>("transparent"), newtype<BackgroundCustom>("custom", &BackgroundCustom::color))
 
 struct Artboard {
     geom::Rect rect;
@@ -43,5 +47,6 @@ struct Artboard {
     bool operator==(const Artboard&) const = default;
 };
 LF_REFLECT(Artboard, rect, background, preset)
+LF_RECORD_JSON(Artboard, field(&Self::preset).defaulted())
 
 }  // namespace lf::doc

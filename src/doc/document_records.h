@@ -16,12 +16,15 @@
 #include "doc/path.h"
 #include "doc/shared_list.h"
 #include "raster/surface.h"
+#include "records/record.h"
 
 namespace lf::doc {
 
 // Whether a channel's colour overlay marks the masked or the selected areas.
 enum class ChannelIndicates : std::uint8_t { MaskedAreas, SelectedAreas };
 LF_ENUM(ChannelIndicates, MaskedAreas, SelectedAreas)
+// Stored under lower-camel names, unlike the other enumerations.
+LF_JSON_ENUM_NAMES(ChannelIndicates, "maskedAreas", "selectedAreas")
 
 // The ink of a spot channel and its solidity.
 struct SpotColor {

@@ -28,7 +28,8 @@ struct MeasurementScale {
     std::string describe() const;
     bool operator==(const MeasurementScale&) const = default;
 };
-LF_REFLECT(MeasurementScale, units, pixel_length, logical_length)
+// Stored in this order.
+LF_REFLECT(MeasurementScale, pixel_length, logical_length, units)
 
 // The name other parts of the program use for MeasurementScale::describe.
 inline std::string format_measure_value(const MeasurementScale& scale) { return scale.describe(); }

@@ -6,8 +6,9 @@
 //
 // JSON form (stored text records, type command results, style-sheet attribute
 // objects): an object keyed by field name, every field written (absent
-// optionals as null) except an absent `style_sheet`, floats widened exactly to
-// doubles and null when not finite. Read from an object (missing keys take
+// optionals as null) except an absent `style_sheet`; in value trees floats are
+// widened exactly to doubles and null when not finite, in stored text a NaN is
+// 0 and an infinity the largest finite f32. Read from an object (missing keys take
 // defaults, unknown keys are skipped) or from an array of the values in field
 // order; enumerations by variant name or as a one-key object whose value is
 // null. Failures carry the JSON reader's messages.

@@ -95,7 +95,8 @@ TEST(CharStyleJson, AcceptedForms) {
               (std::vector<FontFeature>{{"liga", 0}, {"ss01", 1}}));
     EXPECT_EQ(read_ok<CharStyle>(R"({"variations": [{"axis": "wght", "value": 650}]})").variations[0].value, 650.0f);
     EXPECT_FALSE(read_ok<CharStyle>(R"({"style_sheet": null})").style_sheet);
-    EXPECT_EQ(read_ok<CharStyle>(R"({"size_pt": 1e300})").size_pt, std::numeric_limits<float>::infinity());
+    // Beyond the f32 range: kept as the largest finite f32, never infinity.
+    EXPECT_EQ(read_ok<CharStyle>(R"({"size_pt": 1e300})").size_pt, std::numeric_limits<float>::max());
 
     s = read_ok<CharStyle>(R"(["Family", "Bold", "PS-Name"])");
     EXPECT_EQ(s.font_family, "Family");

@@ -2,6 +2,7 @@
 
 #include "color/color.h"
 #include "core/reflect.h"
+#include "doc/adjustment_json.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "engine/surfaces.h"
@@ -40,80 +41,9 @@ int depth_bits(color::SampleType s) {
     }
 }
 
-Json levels_channel_json(const doc::LevelsChannel& c) { return records::to_value(c); }
-
-Json curve_json(const std::vector<doc::CurvePoint>& points) { return records::to_value(points); }
-
 }  // namespace
 
-Json adjustment_json(const doc::Adjustment& adjustment) {
-    const std::string name(doc::adjustment_kind_name(adjustment));
-    Json body = std::visit(
-        [](const auto& a) -> Json {
-            using T = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<T, doc::Invert>) {
-                return nullptr;
-            } else if constexpr (std::is_same_v<T, doc::Levels>) {
-                Json per = Json::array();
-                for (const auto& c : a.per_channel) per.push_back(levels_channel_json(c));
-                return Json{{"master", levels_channel_json(a.master)},
-                            {"per_channel", per},
-                            {"space", core::enum_name(a.space)},
-                            {"black", levels_channel_json(a.black)}};
-            } else if constexpr (std::is_same_v<T, doc::Curves>) {
-                Json per = Json::array();
-                for (const auto& c : a.per_channel) per.push_back(curve_json(c));
-                return Json{{"master", curve_json(a.master)},
-                            {"per_channel", per},
-                            {"space", core::enum_name(a.space)},
-                            {"black", curve_json(a.black)}};
-            } else if constexpr (std::is_same_v<T, doc::ChannelMixer>) {
-                Json rows = Json::array();
-                for (const auto& r : a.matrix) rows.push_back(f32_array(r));
-                Json j{{"matrix", rows}, {"monochrome", a.monochrome}};
-                if (a.cmyk) {
-                    Json cmyk = Json::array();
-                    for (const auto& r : *a.cmyk) cmyk.push_back(f32_array(r));
-                    j["cmyk"] = cmyk;
-                }
-                return j;
-            } else if constexpr (std::is_same_v<T, doc::ColorLookup>) {
-                Json lut = nullptr;
-                if (a.lut) lut = f32_array(a.lut->view());
-                return Json{{"name", a.name},
-                            {"lut", lut},
-                            {"size", a.size},
-                            {"tetrahedral", a.tetrahedral},
-                            {"dither", a.dither}};
-            } else if constexpr (std::is_same_v<T, doc::GradientMap>) {
-                Json stops = Json::array();
-                for (const auto& s : a.stops) stops.push_back(Json::array({f32_json(s.location), f32_array(s.color)}));
-                Json j{{"stops", stops}, {"reverse", a.reverse}, {"dither", a.dither}};
-                if (!a.ink_stops.empty()) {
-                    Json inks = Json::array();
-                    for (const auto& s : a.ink_stops) inks.push_back(Json::array({f32_json(s.location), f32_array(s.inks)}));
-                    j["ink_stops"] = inks;
-                }
-                return j;
-            } else if constexpr (std::is_same_v<T, doc::SelectiveColor>) {
-                Json rows = Json::array();
-                for (const auto& r : a.adjustments) rows.push_back(f32_array(r));
-                return Json{{"relative", a.relative}, {"adjustments", rows}};
-            } else if constexpr (std::is_same_v<T, doc::Unsupported>) {
-                Json raw = Json::array();
-                for (std::uint8_t b : a.raw) raw.push_back(b);
-                return Json{{"psd_key", a.psd_key}, {"raw", raw}};
-            } else {
-                // BrightnessContrast, Exposure, Vibrance, HueSaturation,
-                // ColorBalance, BlackWhite, PhotoFilter, Posterize, Threshold:
-                // their fields under their own names.
-                return records::to_value(a);
-            }
-        },
-        adjustment);
-    if (body.is_null()) return name;
-    return Json{{name, std::move(body)}};
-}
+Json adjustment_json(const doc::Adjustment& adjustment) { return records::to_value(adjustment); }
 
 Json inspect_layer_tree(const doc::Layer& layer, const std::vector<doc::LayerId>& selected) {
     Json j;

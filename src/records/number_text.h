@@ -6,7 +6,8 @@
 //
 //   1.0   0.1   12.5   1000000000000.0   1e+13   1e-7   3.4028235e+38   -0.0
 //
-// Non-finite values have no number text; the writers put null in their place.
+// Non-finite values have no number text: the text writer stores them as finite
+// values, the value-tree builder as null.
 
 #include <string>
 

@@ -25,8 +25,10 @@ bool fail_type(const Json& v, std::string_view expected, ReadContext& ctx) {
 }
 
 bool fail_len(std::size_t n, const LenText& t, ReadContext& ctx) {
-    std::string expected = t.enum_name.empty() ? fmt::format("{} {}", t.prefix, t.name)
-                                               : fmt::format("{} {}::{}", t.prefix, t.enum_name, t.name);
+    std::string name(t.name);
+    if (t.capitalize && !name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    std::string expected = t.enum_name.empty() ? fmt::format("{} {}", t.prefix, name)
+                                               : fmt::format("{} {}::{}", t.prefix, t.enum_name, name);
     expected += fmt::format(" with {} element{}", t.count, t.count == 1 ? "" : "s");
     return ctx.fail(RecordError::invalid_length(n, expected));
 }

@@ -15,6 +15,7 @@
 // Includes nlohmann/json.hpp: include this only where records are read.
 
 #include <expected>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -242,7 +243,7 @@ bool read_tagged_entry(const Json& v, std::size_t start, E& out, ReadContext& ct
         if constexpr (core::Reflected<Target> && !CustomRead<Target>) {
             using R = Record<Target>;
             const LenText len = Entry::kind == VariantKind::Fields
-                                    ? LenText{"struct variant", V::opts.name, V::names[K], R::size}
+                                    ? LenText{"struct variant", V::opts.name, V::names[K], R::size, true}
                                     : LenText{"struct", {}, R::name, R::size};
             target = Target{};
             const bool ok = v.is_object()
@@ -341,7 +342,12 @@ bool read_json(const Json& v, T& out, ReadContext& ctx) {
         double d;
         if (v.is_number_float()) d = v.get<double>();
         else if (!read_float(v, "f32", d, ctx)) return false;
-        out = static_cast<float>(d);  // rounded once more, to single precision
+        // Rounded once more, to single precision; a magnitude beyond the f32
+        // range is kept as the largest finite f32 of its sign.
+        constexpr double fmax = std::numeric_limits<float>::max();
+        out = d > fmax ? std::numeric_limits<float>::max()
+              : d < -fmax ? -std::numeric_limits<float>::max()
+                          : static_cast<float>(d);
         return true;
     } else if constexpr (std::is_same_v<T, double>) {
         if (v.is_number_float()) out = v.get<double>();

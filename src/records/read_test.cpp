@@ -98,7 +98,9 @@ TEST(ReadScalars, FloatsRoundOnceMoreToSinglePrecision) {
     // single precision it would round up, but it is parsed to the double 1 + 2^-24
     // first, and that tie rounds to even.
     EXPECT_EQ(read_ok<float>("1.00000005960464477539063"), 1.0f);
-    EXPECT_TRUE(std::isinf(read_ok<float>("1e300")));
+    // Beyond the f32 range: the largest finite f32 of the sign, never infinity.
+    EXPECT_EQ(read_ok<float>("1e300"), std::numeric_limits<float>::max());
+    EXPECT_EQ(read_ok<float>("-1e39"), -std::numeric_limits<float>::max());
     EXPECT_TRUE(std::signbit(read_ok<double>("-0")));
     EXPECT_EQ(read_ok<std::uint8_t>("0"), 0);
 }
@@ -323,7 +325,7 @@ TEST(ReadEnums, InternallyTaggedRecords) {
         {R"({"kind": null})", "invalid type: null, expected variant identifier"},
         {R"("text")", "invalid type: string \"text\", expected internally tagged enum ContentM"},
         {R"({"kind": "text", "text": "a"})", "missing field `runs`"},
-        {R"(["text", "a", []])", "invalid length 2, expected struct variant ContentM::text with 4 elements"},
+        {R"(["text", "a", []])", "invalid length 2, expected struct variant ContentM::Text with 4 elements"},
         {R"(["raster", {"format": "f", "default": "", "tiles": []}, 5])",
          "invalid length 2, expected 1 element in sequence"},
         {R"(["empty", 1, 2])", "invalid length 2, expected 0 elements in sequence"},

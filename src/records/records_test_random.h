@@ -16,6 +16,10 @@ class RandomRecords {
 public:
     explicit RandomRecords(std::uint64_t seed) : rng_(seed) {}
 
+    // Also NaN and infinities among the floats: records the writer must still
+    // store as readable numbers.
+    bool non_finite = false;
+
     int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
     bool coin() { return (rng_() & 1) != 0; }
 
@@ -26,7 +30,11 @@ public:
             default: {
                 float f;
                 do f = std::bit_cast<float>(static_cast<std::uint32_t>(rng_()));
-                while (!std::isfinite(f));
+                while (!std::isfinite(f) && !non_finite);
+                if (non_finite && below(8) == 0) {
+                    static constexpr float specials[] = {NAN, -NAN, INFINITY, -INFINITY};
+                    f = specials[below(4)];
+                }
                 return f;
             }
         }
@@ -35,7 +43,11 @@ public:
         if (coin()) return std::uniform_real_distribution<double>(-1e4, 1e4)(rng_);
         double d;
         do d = std::bit_cast<double>(rng_());
-        while (!std::isfinite(d));
+        while (!std::isfinite(d) && !non_finite);
+        if (non_finite && below(8) == 0) {
+            static constexpr double specials[] = {NAN, -NAN, INFINITY, -INFINITY};
+            d = specials[below(4)];
+        }
         return d;
     }
     std::string text(int max_len = 12) {

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "records/read.h"
@@ -36,6 +37,49 @@ TEST(RoundTrip, RandomDocumentsSurviveTextAndValueTree) {
         ASSERT_TRUE(from_value) << from_value.error().message();
         ASSERT_EQ(*from_value, doc) << "iteration " << i;
     }
+}
+
+TEST(RoundTrip, EveryWrittenRecordReadsBackEvenWithNonFiniteNumbers) {
+    RandomRecords gen(977);
+    gen.non_finite = true;
+    for (int i = 0; i < 300; ++i) {
+        const DocM doc = gen.doc(6);
+        const std::string text = write_text(doc);
+        ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+        auto back = read_text<DocM>(text);
+        ASSERT_TRUE(back) << back.error().message() << "\n" << text;
+        // What was read is what was stored: written again it gives the same text.
+        ASSERT_EQ(write_text(*back), text) << "iteration " << i;
+    }
+}
+
+TEST(RoundTrip, NonFiniteNumbersAreStoredAsFiniteOnesButValueTreesKeepNull) {
+    struct Case {
+        double in;
+        float f32_back;
+        double f64_back;
+    };
+    const float fmax = std::numeric_limits<float>::max();
+    const double dmax = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {NAN, 0.0f, 0.0},
+        {-NAN, 0.0f, 0.0},
+        {INFINITY, fmax, dmax},
+        {-INFINITY, -fmax, -dmax},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read_text<float>(write_text(static_cast<float>(c.in))), c.f32_back) << c.in;
+        EXPECT_EQ(read_text<double>(write_text(c.in)), c.f64_back) << c.in;
+        EXPECT_TRUE(to_value(static_cast<float>(c.in)).is_null());
+        EXPECT_TRUE(to_value(c.in).is_null());
+    }
+    // A stored number beyond the f32 range reads into an f32 field as the
+    // largest finite f32 of its sign.
+    EXPECT_EQ(read_text<float>("1e39"), fmax);
+    EXPECT_EQ(read_text<float>("-1e300"), -fmax);
+    EXPECT_EQ(read_text<float>("3.4028235e+38"), fmax);
+    EXPECT_EQ(read_text<float>("1.7976931348623157e+308"), fmax);
+    EXPECT_EQ(read_text<std::vector<float>>("[1e39, 0.5, -1e39]"), (std::vector<float>{fmax, 0.5f, -fmax}));
 }
 
 TEST(RoundTrip, EveryFiniteFloatPatternSurvivesItsNumberText) {

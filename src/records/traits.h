@@ -180,6 +180,9 @@ struct LenText {
     std::string_view enum_name;
     std::string_view name;
     std::size_t count;
+    // The variant of an internally tagged record is named by its tag with the
+    // first letter in upper case ("raster" -> ContentM::Raster).
+    bool capitalize = false;
 };
 
 }  // namespace lf::records::detail

@@ -94,7 +94,12 @@ TEST(WriteText, NumberTextByFieldWidth) {
     EXPECT_EQ(write_text(Point{1e16, 5e-324}), "{\n  \"x\": 1e+16,\n  \"y\": 5e-324\n}");
     EXPECT_EQ(write_text(Point{1e15, 0.00001}), "{\n  \"x\": 1000000000000000.0,\n  \"y\": 0.00001\n}");
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(write_text(std::vector<float>{nan, -INFINITY, -0.0f}), "[\n  null,\n  null,\n  -0.0\n]");
+    // Stored numbers always read back: NaN as 0, infinities as the width's largest finite value.
+    EXPECT_EQ(write_text(std::vector<float>{nan, -INFINITY, INFINITY, -0.0f}),
+              "[\n  0.0,\n  -3.4028235e+38,\n  3.4028235e+38,\n  -0.0\n]");
+    EXPECT_EQ(write_text(std::vector<double>{-std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY}),
+              "[\n  0.0,\n  1.7976931348623157e+308,\n  -1.7976931348623157e+308\n]");
+    EXPECT_EQ(write_text(Point{std::nan(""), -INFINITY}), "{\n  \"x\": 0.0,\n  \"y\": -1.7976931348623157e+308\n}");
     EXPECT_EQ(write_text(std::vector<std::int32_t>{-5, 0}), "[\n  -5,\n  0\n]");
 }
 

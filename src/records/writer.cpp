@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,14 +23,18 @@ void Writer::i64(std::int64_t v) {
     out_.append(buf, r.ptr);
 }
 
+// A stored number must read back: NaN is kept as 0 and an infinity as the
+// largest finite value of the field's width, with its sign.
 void Writer::f32(float v) {
-    if (!std::isfinite(v)) out_ += "null";
-    else append_f32(out_, v);
+    if (std::isnan(v)) v = 0.0f;
+    else if (std::isinf(v)) v = v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    append_f32(out_, v);
 }
 
 void Writer::f64(double v) {
-    if (!std::isfinite(v)) out_ += "null";
-    else append_f64(out_, v);
+    if (std::isnan(v)) v = 0.0;
+    else if (std::isinf(v)) v = v > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    append_f64(out_, v);
 }
 
 void Writer::append_string(std::string& out, std::string_view s) {

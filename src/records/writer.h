@@ -10,7 +10,10 @@
 //   w.end_object();
 //   std::string text = w.take();   // {\n  "name": "a",\n  "list": [\n    1\n  ]\n}
 //
-// Floats use the number text of number_text.h; NaN and infinities become null.
+// Floats use the number text of number_text.h. Every number written reads back:
+// NaN is written as 0 and an infinity as the largest finite value of the
+// field's width (3.4028235e+38 for f32, 1.7976931348623157e+308 for f64), with
+// its sign. (Value trees, records/value.h, keep null for them.)
 // Strings escape `"` and `\`, \b \t \n \f \r, other bytes below 0x20 as \u00xx,
 // and keep every other byte (UTF-8, `/`, 0x7F) as it is.
 
