@@ -120,6 +120,7 @@ std::string upper_same_length(char32_t c, std::uint32_t len) {
 struct ShapedGlyph {
     std::uint32_t id = 0;
     float dx = 0, dy = 0, adv = 0;  // pixels, y down
+    bool hidden = false;            // a line break: no glyph is placed
 };
 
 struct ShapedCluster {
@@ -380,12 +381,17 @@ private:
             vis[c].first = cs.empty() ? 0 : cs.front().cp;
             vis[c].space = is_space_char(vis[c].first);
             for (const auto& ch : cs) {
-                if (ch.cp == '\n') vis[c].newline = true;
+                if (ch.cp == '\n') {
+                    vis[c].newline = true;
+                    // A line break draws nothing and takes no room.
+                    for (auto g = vis[c].g0; g < vis[c].g1; ++g) item.glyphs[g] = {0, 0, 0, 0, true};
+                    vis[c].adv = 0;
+                }
                 if (ch.cp == '-' || ch.cp == '/' || ch.cp == 0x2010 || ch.cp == 0x2013 || ch.cp == 0x2014)
                     vis[c].breaker = true;
             }
             // Letter spacing after every cluster.
-            if (info.props.letter_spacing != 0 && vis[c].g1 > vis[c].g0 && std::isfinite(info.props.letter_spacing)) {
+            if (info.props.letter_spacing != 0 && !vis[c].newline && vis[c].g1 > vis[c].g0 && std::isfinite(info.props.letter_spacing)) {
                 item.glyphs[vis[c].g1 - 1].adv += info.props.letter_spacing;
                 vis[c].adv += info.props.letter_spacing;
             }
@@ -1045,6 +1051,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                     while (kidx < cl_index + c) D += kern[kidx++];
                     for (auto g = cl.g0; g < cl.g1; ++g) {
                         const auto& sg = it.glyphs[g];
+                        if (sg.hidden) continue;
                         PlacedGlyph pg;
                         pg.run = run_index;
                         pg.glyph_id = sg.id;
@@ -1063,10 +1070,10 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                 cl_index += p.clusters.size();
                 while (kidx < cl_index) D += kern[kidx++];
                 // Decorations.
-                if (it.font != nullptr && (st.underline || st.strikethrough)) {
+                const float run_end = X + p.offset + p.advance + D;
+                if (it.font != nullptr && (st.underline || st.strikethrough) && run_end > run_start) {
                     const auto& fm = it.font->metrics();
                     const float k = it.size / fm.units_per_em;
-                    const float run_end = X + p.offset + p.advance + D;
                     const float shift = scale * st.baseline_shift_pt;
                     if (st.underline) {
                         const float y0 = baseline - fm.underline_offset * k - shift;

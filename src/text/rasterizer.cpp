@@ -1,0 +1,97 @@
+#include "text/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lf::text {
+
+namespace {
+constexpr float kResidue = 1.0f / 262144.0f;  // 2^-18
+}  // namespace
+
+Rasterizer::Rasterizer(std::uint64_t width, std::uint64_t height, std::uint64_t row_begin, std::uint64_t row_end)
+    : width_(width), height_(height), row_begin_(std::min(row_begin, height)),
+      row_end_(std::clamp(row_end, std::min(row_begin, height), height)), stride_(width + 2),
+      cells_((row_end_ - row_begin_) * stride_, 0.0f) {}
+
+void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
+    if (!std::isfinite(dx0) || !std::isfinite(dy0) || !std::isfinite(dx1) || !std::isfinite(dy1)) return;
+    const float x0in = static_cast<float>(dx0), y0in = static_cast<float>(dy0);
+    const float x1in = static_cast<float>(dx1), y1in = static_cast<float>(dy1);
+    if (y0in == y1in) return;
+    const float dir = y0in < y1in ? 1.0f : -1.0f;
+    const float xt = y0in < y1in ? x0in : x1in, yt = y0in < y1in ? y0in : y1in;
+    const float xb = y0in < y1in ? x1in : x0in, yb = y0in < y1in ? y1in : y0in;
+    const float height = static_cast<float>(height_);
+    const float width = static_cast<float>(width_);
+    if (yb <= 0 || yt >= height) return;
+    const float ystart = std::max(yt, 0.0f);
+    const float yend = std::min(height, yb);
+    if (!(ystart < yend)) return;
+    // Rows of this band the segment can reach.
+    if (yend <= static_cast<float>(row_begin_) || ystart >= static_cast<float>(row_end_)) return;
+    const float dxdy = (xb - xt) / (yb - yt);
+    float x = xt;
+    if (yt < 0) x = xt - yt * dxdy;
+    float top = ystart;
+    for (auto y = static_cast<std::uint64_t>(std::floor(ystart));; ++y) {
+        const float yf = static_cast<float>(y);
+        if (y != static_cast<std::uint64_t>(std::floor(ystart))) top = yf;
+        const float bottom = std::min(yend, yf + 1.0f);
+        const float dy = bottom - top;
+        const float d = dy * dir;
+        const float xnext = x + dy * dxdy;
+        if (y >= row_end_) break;
+        if (y >= row_begin_ && y < height_) {
+            const float x0 = std::clamp(std::min(x, xnext), 0.0f, width);
+            const float x1 = std::clamp(std::max(x, xnext), 0.0f, width);
+            const auto x0i = static_cast<std::uint64_t>(std::floor(x0));
+            const auto x1i = static_cast<std::uint64_t>(std::ceil(x1));
+            float* row = cells_.data() + (y - row_begin_) * stride_;
+            if (x1i <= x0i + 1) {
+                const float xmf = 0.5f * (x0 + x1) - static_cast<float>(x0i);
+                row[x0i] += d - d * xmf;
+                row[x0i + 1] += d * xmf;
+            } else {
+                const float s = 1.0f / (x1 - x0);
+                const float x0f = x0 - static_cast<float>(x0i);
+                const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+                const float x1f = x1 - static_cast<float>(x1i) + 1.0f;
+                const float am = 0.5f * s * x1f * x1f;
+                row[x0i] += d * a0;
+                if (x1i == x0i + 2) {
+                    row[x0i + 1] += d * (1.0f - a0 - am);
+                } else {
+                    const float a1 = s * (1.5f - x0f);
+                    row[x0i + 1] += d * (a1 - a0);
+                    const float ds = d * s;
+                    for (std::uint64_t xi = x0i + 2; xi + 1 < x1i; ++xi) row[xi] += ds;
+                    const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                    row[x1i - 1] += d * (1.0f - a2 - am);
+                }
+                row[x1i] += d * am;
+            }
+        }
+        if (bottom >= yend) break;
+        x = xnext;
+    }
+}
+
+void Rasterizer::accumulate(std::vector<float>& out) const {
+    const std::uint64_t rows = row_end_ - row_begin_;
+    out.resize(rows * width_);
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        const float* row = cells_.data() + r * stride_;
+        float* dst = out.data() + r * width_;
+        float sum = 0;
+        for (std::uint64_t x = 0; x < width_; ++x) {
+            sum += row[x];
+            const float a = std::fabs(sum);
+            // What is left of a row's sum after its last outline crossing is
+            // rounding residue: far below any visible or 16-bit step.
+            dst[x] = a < kResidue ? 0.0f : (a < 1.0f ? a : 1.0f);  // a NaN sum gives 1
+        }
+    }
+}
+
+}  // namespace lf::text

@@ -1,0 +1,45 @@
+#pragma once
+// Signed-area coverage rasteriser for glyph outlines: every straight segment
+// adds its exact area contribution to one cell per pixel, and a running sum
+// along each row gives the pixel's coverage. Each row keeps its own sum and
+// has spill cells past its right edge, so rounding never carries from one row
+// into the next; what remains of a row's sum past its last crossing (below
+// 2^-18, rounding residue) reads as 0, so pixels no outline covers stay exactly 0.
+//
+// A rasteriser may cover only a band of rows [row_begin, row_end) of a taller
+// buffer: segments are stepped in the coordinates of the whole buffer and
+// only the band's rows are written, so a banded rendering gives the same
+// values as a single buffer.
+
+#include <cstdint>
+#include <vector>
+
+namespace lf::text {
+
+class Rasterizer {
+public:
+    // The whole buffer: width x height.
+    Rasterizer(std::uint64_t width, std::uint64_t height) : Rasterizer(width, height, 0, height) {}
+    // Rows [row_begin, row_end) of a width x height buffer.
+    Rasterizer(std::uint64_t width, std::uint64_t height, std::uint64_t row_begin, std::uint64_t row_end);
+
+    // Adds the segment (pixel space of the whole buffer, y down). Non-finite
+    // and horizontal segments are ignored; x is clamped to the buffer's edges.
+    void draw_line(double x0, double y0, double x1, double y1);
+    // Coverage of the band's rows, row-major, each in 0..1, into `out` (resized).
+    void accumulate(std::vector<float>& out) const;
+    std::vector<float> accumulate() const {
+        std::vector<float> out;
+        accumulate(out);
+        return out;
+    }
+
+    std::uint64_t width() const { return width_; }
+    std::uint64_t rows() const { return row_end_ - row_begin_; }
+
+private:
+    std::uint64_t width_, height_, row_begin_, row_end_, stride_;
+    std::vector<float> cells_;
+};
+
+}  // namespace lf::text

@@ -1,0 +1,388 @@
+#include "text/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <span>
+
+#include "color/color.h"
+#include "color/convert.h"
+#include "core/saturate.h"
+#include "text/glyph_transform.h"
+
+namespace lf::text {
+
+int hint_mode_of(AntiAlias aa) {
+    switch (aa) {
+        case AntiAlias::None: return 1;
+        case AntiAlias::Sharp:
+        case AntiAlias::WindowsLcd: return 2;
+        default: return 0;
+    }
+}
+
+namespace {
+
+using geom::Affine;
+using geom::Point;
+
+constexpr float kFauxOffsets[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {0.7f, 0.7f}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}};
+constexpr std::uint64_t kMaxPixels = 268435456;  // 2^28
+
+bool linear_is_identity(const Affine& t) {
+    return std::fabs(t.m[0] - 1) < 1e-9 && std::fabs(t.m[1]) < 1e-9 && std::fabs(t.m[2]) < 1e-9 &&
+           std::fabs(t.m[3] - 1) < 1e-9;
+}
+
+int curve_steps(Point p0, Point p1, Point p2) {
+    const double ddx = p0.x - 2 * p1.x + p2.x, ddy = p0.y - 2 * p1.y + p2.y;
+    const double v = std::ceil(std::sqrt(0.75 * std::hypot(ddx, ddy) / 0.03));
+    if (!(v >= 1)) return 1;  // NaN too
+    return v > 100 ? 100 : static_cast<int>(v);
+}
+
+// Walks outline elements with every point mapped by `m`, flattening curves
+// (tolerance 0.03 in the mapped space), and hands each straight line to `line`.
+template <class Line>
+void draw_elements(const std::vector<OutlineElement>& els, const Affine& m, Line&& line) {
+    Point start{}, cur{};
+    bool any = false;
+    for (const auto& e : els) {
+        const auto& c = e.c;
+        switch (e.tag) {
+            case 0: {
+                if (any && (cur.x != start.x || cur.y != start.y)) line(cur, start);
+                start = cur = m.apply({c[0], c[1]});
+                any = true;
+                break;
+            }
+            case 1: {
+                const Point p = m.apply({c[0], c[1]});
+                line(cur, p);
+                cur = p;
+                break;
+            }
+            case 2: {
+                const Point p0 = cur, p1 = m.apply({c[0], c[1]}), p2 = m.apply({c[2], c[3]});
+                const int n = curve_steps(p0, p1, p2);
+                Point prev = p0;
+                for (int i = 1; i <= n; ++i) {
+                    const double t = static_cast<double>(i) / n, u = 1 - t;
+                    const Point q{u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y};
+                    line(prev, q);
+                    prev = q;
+                }
+                cur = prev;
+                break;
+            }
+            case 3: {
+                const Point p0 = cur, p1 = m.apply({c[0], c[1]}), p2 = m.apply({c[2], c[3]}), p3 = m.apply({c[4], c[5]});
+                const int n = std::max(curve_steps(p0, p1, p2), curve_steps(p1, p2, p3));
+                Point prev = p0;
+                for (int i = 1; i <= n; ++i) {
+                    const double t = static_cast<double>(i) / n, u = 1 - t;
+                    const double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
+                    const Point q{a * p0.x + b * p1.x + cc * p2.x + d * p3.x, a * p0.y + b * p1.y + cc * p2.y + d * p3.y};
+                    line(prev, q);
+                    prev = q;
+                }
+                cur = prev;
+                break;
+            }
+            default:
+                if (cur.x != start.x || cur.y != start.y) line(cur, start);
+                cur = start;
+                break;
+        }
+    }
+    if (any && (cur.x != start.x || cur.y != start.y)) line(cur, start);
+}
+
+// The warped-line step: a layout-space line cut into pieces, each end mapped
+// through the patch and then the transform.
+template <class Line>
+void warped_line(const geom::WarpPatch& patch, const Affine& t, Point p0, Point p1, Line&& line) {
+    const double W = patch.size.x;
+    const double H = std::isnan(patch.size.y) ? W : patch.size.y;
+    const double s = std::max(std::min(W, H) / 32.0, 0.5);
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    double nd = std::ceil(len / s);
+    if (!(nd >= 1)) nd = 1;
+    const int n = nd > 256 ? 256 : static_cast<int>(nd);
+    Point prev = t.apply(geom::bezier_patch_eval(patch, p0));
+    for (int i = 1; i <= n; ++i) {
+        const double f = static_cast<double>(i) / n;
+        const Point q = t.apply(geom::bezier_patch_eval(patch, {p0.x + (p1.x - p0.x) * f, p0.y + (p1.y - p0.y) * f}));
+        line(prev, q);
+        prev = q;
+    }
+}
+
+// Fonts and unhinted outlines (font units) of one call.
+struct OutlineSource {
+    const TextLayout& layout;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, std::unique_ptr<FontHandle>> fonts;
+    std::unordered_map<std::uint64_t, std::optional<std::vector<OutlineElement>>> outlines;
+    std::unordered_map<std::uint32_t, float> unit_scale;  // run -> pixels per font unit
+
+    const std::vector<OutlineElement>* outline(std::uint32_t run_index, std::uint32_t glyph) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(run_index) << 32) | glyph;
+        auto it = outlines.find(key);
+        if (it != outlines.end()) return it->second ? &*it->second : nullptr;
+        std::optional<std::vector<OutlineElement>> result;
+        const auto& run = layout.runs[run_index];
+        auto fit = fonts.find({run.font.id, run.font_index});
+        if (fit == fonts.end()) fit = fonts.emplace(std::make_pair(run.font.id, run.font_index), FontHandle::open(run.font, run.font_index)).first;
+        if (FontHandle* h = fit->second.get()) {
+            h->set_coords(run.coords);
+            std::vector<OutlineElement> els;
+            if (h->outline(glyph, els)) result = std::move(els);
+            unit_scale[run_index] = run.font_size / h->metrics().units_per_em;
+        }
+        it = outlines.emplace(key, std::move(result)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+};
+
+struct DrawContext {
+    const TextLayout& layout;
+    const std::optional<geom::WarpPatch>& warp;
+    int hint = 0;
+    HintedOutlineCache& cache;
+    OutlineSource source;
+};
+
+// Every line of one glyph (faux-bold copies included) in the space of `t`.
+template <class Line>
+void glyph_lines(DrawContext& ctx, const PlacedGlyph& g, const Affine& t, Line&& line) {
+    const auto& layout = ctx.layout;
+    if (g.run >= layout.runs.size()) return;
+    const auto& run = layout.runs[g.run];
+    const auto* unhinted = ctx.source.outline(g.run, g.glyph_id);
+    if (unhinted == nullptr) return;
+    Affine G = glyph_transform(layout, g, run.skew);
+    const std::vector<OutlineElement>* hinted = nullptr;
+    if (ctx.hint != 0 && g.kind == GlyphKind::Horizontal) {
+        const auto& m = t.m;
+        double& X = G.m[4];
+        double& Y = G.m[5];
+        const double dev_y = m[1] * X + m[3] * Y + m[5];
+        Y += std::round(dev_y) - dev_y;
+        if (ctx.hint == 2 && run.font_size >= 31) {
+            const double dev_x = m[0] * X + m[2] * Y + m[4];
+            X += std::round(dev_x) - dev_x;
+        }
+        hinted = hinted_glyph_outline(ctx.cache, ctx.hint, g.run, run, g.glyph_id);
+    }
+    const bool faux = g.style < layout.styles.size() && layout.styles[g.style].faux_bold;
+    int count = 1;
+    float r = 0;
+    if (faux) {
+        count = 8;
+        r = std::max(0.003f * run.font_size, 0.2f);
+    } else if (run.embolden) {
+        count = 8;
+        r = 0.018f * run.font_size;
+    }
+    const float k = ctx.source.unit_scale[g.run];
+    for (int i = 0; i < count; ++i) {
+        const double ox = count == 1 ? 0.0 : kFauxOffsets[i][0] * r, oy = count == 1 ? 0.0 : kFauxOffsets[i][1] * r;
+        const Affine local = G.then(Affine::translate(ox, oy));
+        if (ctx.warp) {
+            const Affine m = hinted ? local : Affine::scale(k, k).then(local);
+            draw_elements(hinted ? *hinted : *unhinted, m,
+                          [&](Point a, Point b) { warped_line(*ctx.warp, t, a, b, line); });
+        } else if (hinted) {
+            draw_elements(*hinted, local.then(t), line);
+        } else {
+            draw_elements(*unhinted, Affine::scale(k, k).then(local).then(t), line);
+        }
+    }
+}
+
+template <class Line>
+void decoration_lines(DrawContext& ctx, const Decoration& d, const Affine& t, Line&& line) {
+    const Point c[4] = {{d.x0, d.y0}, {d.x1, d.y0}, {d.x1, d.y1}, {d.x0, d.y1}};
+    for (int i = 0; i < 4; ++i) {
+        const Point a = c[i], b = c[(i + 1) % 4];
+        if (ctx.warp) warped_line(*ctx.warp, t, a, b, line);
+        else line(t.apply(a), t.apply(b));
+    }
+}
+
+struct Box {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void add(Point p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        if (!any) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+};
+
+std::int32_t to_i32(double v) { return saturating_cast<std::int32_t>(v); }
+
+// The rectangle, with each glyph's and decoration's vertical extent in the
+// transform's space (for banding).
+geom::Rect bounds_with_extents(DrawContext& ctx, const Affine& transform, std::vector<std::pair<double, double>>* glyph_y,
+                               std::vector<std::pair<double, double>>* deco_y) {
+    Box total;
+    for (const auto& g : ctx.layout.glyphs) {
+        Box b;
+        glyph_lines(ctx, g, transform, [&](Point p, Point q) {
+            b.add(p);
+            b.add(q);
+        });
+        if (b.any) {
+            total.add({b.x0, b.y0});
+            total.add({b.x1, b.y1});
+        }
+        if (glyph_y) glyph_y->emplace_back(b.any ? b.y0 : 1.0, b.any ? b.y1 : 0.0);
+    }
+    for (const auto& d : ctx.layout.decorations) {
+        Box b;
+        decoration_lines(ctx, d, transform, [&](Point p, Point q) {
+            b.add(p);
+            b.add(q);
+        });
+        if (b.any) {
+            total.add({b.x0, b.y0});
+            total.add({b.x1, b.y1});
+        }
+        if (deco_y) deco_y->emplace_back(b.any ? b.y0 : 1.0, b.any ? b.y1 : 0.0);
+    }
+    if (!total.any) return {};
+    const geom::Rect r{to_i32(std::floor(total.x0) - 1), to_i32(std::floor(total.y0) - 1), to_i32(std::ceil(total.x1) + 1),
+                       to_i32(std::ceil(total.y1) + 1)};
+    const std::int64_t w = std::int64_t{r.x1} - r.x0, h = std::int64_t{r.y1} - r.y0;
+    if (w <= 0 || h <= 0 || w > static_cast<std::int64_t>(kMaxPixels) || h > static_cast<std::int64_t>(kMaxPixels)) return {};
+    return r;
+}
+
+bool colour_equal(const color::Color& a, const color::Color& b) {
+    return a.mode == b.mode && a.c[0] == b.c[0] && a.c[1] == b.c[1] && a.c[2] == b.c[2] && a.c[3] == b.c[3] &&
+           a.alpha == b.alpha;
+}
+
+}  // namespace
+
+geom::Rect text_raster_bounds(const TextLayout& layout, const geom::Affine& transform,
+                              const std::optional<geom::WarpPatch>& warp, int hint_mode, HintedOutlineCache& cache) {
+    const int hint = (!warp && linear_is_identity(transform)) ? hint_mode : 0;
+    DrawContext ctx{layout, warp, hint, cache, OutlineSource{layout, {}, {}, {}}};
+    return bounds_with_extents(ctx, transform, nullptr, nullptr);
+}
+
+RenderedText render_text(const TextLayout& layout, const geom::Affine& transform, color::PixelFormat format,
+                         AntiAlias aa, const std::optional<geom::WarpPatch>& warp, RenderOptions options) {
+    format.alpha = true;
+    RenderedText result{{}, raster::Surface(format)};
+    HintedOutlineCache cache;
+    const int hint = (!warp && linear_is_identity(transform)) ? hint_mode_of(aa) : 0;
+    DrawContext ctx{layout, warp, hint, cache, OutlineSource{layout, {}, {}, {}}};
+    std::vector<std::pair<double, double>> glyph_y, deco_y;
+    const geom::Rect rect = bounds_with_extents(ctx, transform, &glyph_y, &deco_y);
+    const std::uint64_t w = rect.x1 > rect.x0 ? static_cast<std::uint64_t>(std::int64_t{rect.x1} - rect.x0) : 0;
+    const std::uint64_t h = rect.y1 > rect.y0 ? static_cast<std::uint64_t>(std::int64_t{rect.y1} - rect.y0) : 0;
+    if (w == 0 || h == 0 || w * h > kMaxPixels) return result;
+    result.bounds = rect;
+    Affine tp = transform;
+    tp.m[4] -= rect.x0;
+    tp.m[5] -= rect.y0;
+
+    // Distinct colours in order of first use.
+    std::vector<color::Color> colours;
+    std::vector<std::uint32_t> colour_of_style;
+    for (const auto& st : layout.styles) {
+        std::uint32_t idx = static_cast<std::uint32_t>(colours.size());
+        for (std::uint32_t i = 0; i < colours.size(); ++i)
+            if (colour_equal(colours[i], st.color)) idx = i;
+        if (idx == colours.size()) colours.push_back(st.color);
+        colour_of_style.push_back(idx);
+    }
+    const std::size_t nc = format.color_channels();
+    const std::size_t stride = nc + 1;
+    std::vector<std::array<float, 8>> channel_values;
+    for (const auto& c : colours) {
+        std::array<float, 8> v{};
+        if (c.mode == format.mode) {
+            for (std::size_t i = 0; i < nc && i < 4; ++i) v[i] = c.c[i];
+        } else {
+            const auto rgb = c.to_srgb();
+            std::span<float, 8> out(v.data(), 8);
+            color::srgb_to_channels(false, format.mode, {rgb[0], rgb[1], rgb[2], 1.0f}, out);
+        }
+        for (auto& x : v)
+            if (x != x) x = 0;  // NaN components write 0
+        channel_values.push_back(v);
+    }
+
+    const std::uint64_t band_rows = std::clamp<std::uint64_t>(options.band_pixels / w, 1, h);
+    std::vector<float> pixels;
+    std::vector<float> coverage;
+    const auto style_colour = [&](std::uint32_t style) -> std::int64_t {
+        return style < colour_of_style.size() ? colour_of_style[style] : -1;
+    };
+    for (std::uint64_t by0 = 0; by0 < h; by0 += band_rows) {
+        const std::uint64_t by1 = std::min(h, by0 + band_rows);
+        const double band_top = static_cast<double>(rect.y0) + static_cast<double>(by0) - 2;
+        const double band_bottom = static_cast<double>(rect.y0) + static_cast<double>(by1) + 2;
+        const auto overlaps = [&](const std::pair<double, double>& y) { return y.first <= band_bottom && y.second >= band_top; };
+        pixels.assign((by1 - by0) * w * stride, 0.0f);
+        for (std::size_t ci = 0; ci < colours.size(); ++ci) {
+            Rasterizer ras(w, h, by0, by1);
+            bool drew = false;
+            const auto line = [&](Point a, Point b) { ras.draw_line(a.x, a.y, b.x, b.y); };
+            for (std::size_t gi = 0; gi < layout.glyphs.size(); ++gi) {
+                const auto& g = layout.glyphs[gi];
+                if (style_colour(g.style) != static_cast<std::int64_t>(ci) || !overlaps(glyph_y[gi])) continue;
+                glyph_lines(ctx, g, tp, line);
+                drew = true;
+            }
+            for (std::size_t di = 0; di < layout.decorations.size(); ++di) {
+                const auto& d = layout.decorations[di];
+                if (style_colour(d.style) != static_cast<std::int64_t>(ci) || !overlaps(deco_y[di])) continue;
+                decoration_lines(ctx, d, tp, line);
+                drew = true;
+            }
+            if (!drew) continue;
+            ras.accumulate(coverage);
+            const auto& cv = channel_values[ci];
+            float q = colours[ci].alpha;
+            q = q != q ? 0.0f : std::clamp(q, 0.0f, 1.0f);
+            for (std::size_t i = 0; i < coverage.size(); ++i) {
+                const float v = coverage[i];
+                float vp;
+                if (aa == AntiAlias::None) vp = (v >= 0.5f ? 1.0f : 0.0f) * q;
+                else if (aa == AntiAlias::Strong) vp = std::pow(std::max(v, 0.0f), 0.58f) * q;
+                else vp = v * q;
+                if (!(vp > 0)) continue;
+                float* px = pixels.data() + i * stride;
+                for (std::size_t c = 0; c < nc; ++c) px[c] = cv[c] * vp + px[c] * (1 - vp);
+                px[nc] = vp + px[nc] * (1 - vp);
+            }
+        }
+        for (std::size_t i = 0; i < (by1 - by0) * w; ++i) {
+            float* px = pixels.data() + i * stride;
+            const float a = px[nc];
+            if (a > 0)
+                for (std::size_t c = 0; c < nc; ++c) px[c] = std::clamp(px[c] / a, 0.0f, 1.0f);
+        }
+        const geom::Rect band{rect.x0, static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by0)), rect.x1,
+                              static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by1))};
+        result.surface.write_f32(band, pixels);
+    }
+    result.surface.prune_default_tiles();
+    return result;
+}
+
+}  // namespace lf::text
