@@ -376,11 +376,18 @@ private:
         if (item.rtl()) std::reverse(vis.begin(), vis.end());
         for (std::size_t c = 0; c < vis.size(); ++c) {
             vis[c].end = c + 1 < vis.size() ? vis[c + 1].start : item.end;
-            const auto text = std::string_view(para.text).substr(vis[c].start, vis[c].end - vis[c].start);
-            const auto cs = decode(text);
-            vis[c].first = cs.empty() ? 0 : cs.front().cp;
-            vis[c].space = is_space_char(vis[c].first);
-            for (const auto& ch : cs) {
+            const char* text = para.text.data();
+            const auto cend = static_cast<std::int32_t>(vis[c].end);
+            bool first_char = true;
+            for (auto at = static_cast<std::int32_t>(vis[c].start); at < cend;) {
+                UChar32 cp;
+                U8_NEXT(text, at, cend, cp);
+                const Char ch{0, 0, cp < 0 ? 0xFFFD : static_cast<char32_t>(cp)};
+                if (first_char) {
+                    vis[c].first = ch.cp;
+                    vis[c].space = is_space_char(ch.cp);
+                    first_char = false;
+                }
                 if (ch.cp == '\n') {
                     vis[c].newline = true;
                     // A line break draws nothing and takes no room.

@@ -12,7 +12,28 @@ constexpr float kResidue = 1.0f / 262144.0f;  // 2^-18
 Rasterizer::Rasterizer(std::uint64_t width, std::uint64_t height, std::uint64_t row_begin, std::uint64_t row_end)
     : width_(width), height_(height), row_begin_(std::min(row_begin, height)),
       row_end_(std::clamp(row_end, std::min(row_begin, height), height)), stride_(width + 2),
-      cells_((row_end_ - row_begin_) * stride_, 0.0f) {}
+      cells_((row_end_ - row_begin_) * stride_, 0.0f),
+      spans_(row_end_ - row_begin_, {~std::uint64_t{0}, 0}) {}
+
+void Rasterizer::reset(std::uint64_t row_begin, std::uint64_t row_end) {
+    for (std::uint64_t r = 0; r < spans_.size(); ++r) {
+        const auto [a, b] = spans_[r];
+        if (a < b) std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(r * stride_ + a),
+                             cells_.begin() + static_cast<std::ptrdiff_t>(r * stride_ + b), 0.0f);
+    }
+    row_begin_ = std::min(row_begin, height_);
+    row_end_ = std::clamp(row_end, row_begin_, height_);
+    const std::uint64_t rows = row_end_ - row_begin_;
+    if (cells_.size() < rows * stride_) cells_.resize(rows * stride_, 0.0f);
+    spans_.assign(rows, {~std::uint64_t{0}, 0});
+}
+
+float Rasterizer::coverage_of(float sum) {
+    const float a = std::fabs(sum);
+    // What is left of a row's sum after its last outline crossing is
+    // rounding residue: far below any visible or 16-bit step.
+    return a < kResidue ? 0.0f : (a < 1.0f ? a : 1.0f);  // a NaN sum gives 1
+}
 
 void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
     if (!std::isfinite(dx0) || !std::isfinite(dy0) || !std::isfinite(dx1) || !std::isfinite(dy1)) return;
@@ -48,6 +69,8 @@ void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
             const auto x0i = static_cast<std::uint64_t>(std::floor(x0));
             const auto x1i = static_cast<std::uint64_t>(std::ceil(x1));
             float* row = cells_.data() + (y - row_begin_) * stride_;
+            const std::uint64_t r = y - row_begin_;
+            touch(r, x0i, std::max(x1i, x0i + 1) + 1);
             if (x1i <= x0i + 1) {
                 const float xmf = 0.5f * (x0 + x1) - static_cast<float>(x0i);
                 row[x0i] += d - d * xmf;
@@ -79,17 +102,15 @@ void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
 
 void Rasterizer::accumulate(std::vector<float>& out) const {
     const std::uint64_t rows = row_end_ - row_begin_;
-    out.resize(rows * width_);
+    out.assign(rows * width_, 0.0f);
     for (std::uint64_t r = 0; r < rows; ++r) {
         const float* row = cells_.data() + r * stride_;
         float* dst = out.data() + r * width_;
         float sum = 0;
-        for (std::uint64_t x = 0; x < width_; ++x) {
+        const auto [a, b] = row_span(r);
+        for (std::uint64_t x = a; x < b; ++x) {
             sum += row[x];
-            const float a = std::fabs(sum);
-            // What is left of a row's sum after its last outline crossing is
-            // rounding residue: far below any visible or 16-bit step.
-            dst[x] = a < kResidue ? 0.0f : (a < 1.0f ? a : 1.0f);  // a NaN sum gives 1
+            dst[x] = coverage_of(sum);
         }
     }
 }

@@ -11,7 +11,9 @@
 // only the band's rows are written, so a banded rendering gives the same
 // values as a single buffer.
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace lf::text {
@@ -37,9 +39,29 @@ public:
     std::uint64_t width() const { return width_; }
     std::uint64_t rows() const { return row_end_ - row_begin_; }
 
+    // Band row r (0-based): the cells that segments reached, [begin, end)
+    // (empty when none did); coverage outside them is 0.
+    std::pair<std::uint64_t, std::uint64_t> row_span(std::uint64_t r) const {
+        return {spans_[r].first, std::min(spans_[r].second, width_)};
+    }
+    const float* row_cells(std::uint64_t r) const { return cells_.data() + r * stride_; }
+    // The coverage of one cell sum (absolute value, residue to 0, capped at 1).
+    static float coverage_of(float sum);
+
+    // Starts over on rows [row_begin, row_end) of the same buffer, reusing the
+    // cells (only those reached are cleared).
+    void reset(std::uint64_t row_begin, std::uint64_t row_end);
+
 private:
+    void touch(std::uint64_t r, std::uint64_t a, std::uint64_t b) {
+        auto& s = spans_[r];
+        if (a < s.first) s.first = a;
+        if (b > s.second) s.second = b;
+    }
+
     std::uint64_t width_, height_, row_begin_, row_end_, stride_;
     std::vector<float> cells_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans_;
 };
 
 }  // namespace lf::text

@@ -37,7 +37,7 @@ bool linear_is_identity(const Affine& t) {
 
 int curve_steps(Point p0, Point p1, Point p2) {
     const double ddx = p0.x - 2 * p1.x + p2.x, ddy = p0.y - 2 * p1.y + p2.y;
-    const double v = std::ceil(std::sqrt(0.75 * std::hypot(ddx, ddy) / 0.03));
+    const double v = std::ceil(std::sqrt(0.75 * std::sqrt(ddx * ddx + ddy * ddy) / 0.03));
     if (!(v >= 1)) return 1;  // NaN too
     return v > 100 ? 100 : static_cast<int>(v);
 }
@@ -328,10 +328,10 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
 
     const std::uint64_t band_rows = std::clamp<std::uint64_t>(options.band_pixels / w, 1, h);
     std::vector<float> pixels;
-    std::vector<float> coverage;
     const auto style_colour = [&](std::uint32_t style) -> std::int64_t {
         return style < colour_of_style.size() ? colour_of_style[style] : -1;
     };
+    Rasterizer ras(w, h, 0, std::min(h, band_rows));
     for (std::uint64_t by0 = 0; by0 < h; by0 += band_rows) {
         const std::uint64_t by1 = std::min(h, by0 + band_rows);
         const double band_top = static_cast<double>(rect.y0) + static_cast<double>(by0) - 2;
@@ -339,7 +339,7 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
         const auto overlaps = [&](const std::pair<double, double>& y) { return y.first <= band_bottom && y.second >= band_top; };
         pixels.assign((by1 - by0) * w * stride, 0.0f);
         for (std::size_t ci = 0; ci < colours.size(); ++ci) {
-            Rasterizer ras(w, h, by0, by1);
+            ras.reset(by0, by1);
             bool drew = false;
             const auto line = [&](Point a, Point b) { ras.draw_line(a.x, a.y, b.x, b.y); };
             for (std::size_t gi = 0; gi < layout.glyphs.size(); ++gi) {
@@ -355,20 +355,26 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
                 drew = true;
             }
             if (!drew) continue;
-            ras.accumulate(coverage);
             const auto& cv = channel_values[ci];
             float q = colours[ci].alpha;
             q = q != q ? 0.0f : std::clamp(q, 0.0f, 1.0f);
-            for (std::size_t i = 0; i < coverage.size(); ++i) {
-                const float v = coverage[i];
-                float vp;
-                if (aa == AntiAlias::None) vp = (v >= 0.5f ? 1.0f : 0.0f) * q;
-                else if (aa == AntiAlias::Strong) vp = std::pow(std::max(v, 0.0f), 0.58f) * q;
-                else vp = v * q;
-                if (!(vp > 0)) continue;
-                float* px = pixels.data() + i * stride;
-                for (std::size_t c = 0; c < nc; ++c) px[c] = cv[c] * vp + px[c] * (1 - vp);
-                px[nc] = vp + px[nc] * (1 - vp);
+            for (std::uint64_t r = 0; r < ras.rows(); ++r) {
+                // Coverage is 0 outside the cells segments reached.
+                const auto [a, b] = ras.row_span(r);
+                const float* cells = ras.row_cells(r);
+                float sum = 0;
+                for (std::uint64_t x = a; x < b; ++x) {
+                    sum += cells[x];
+                    const float v = Rasterizer::coverage_of(sum);
+                    float vp;
+                    if (aa == AntiAlias::None) vp = (v >= 0.5f ? 1.0f : 0.0f) * q;
+                    else if (aa == AntiAlias::Strong) vp = std::pow(std::max(v, 0.0f), 0.58f) * q;
+                    else vp = v * q;
+                    if (!(vp > 0)) continue;
+                    float* px = pixels.data() + (r * w + x) * stride;
+                    for (std::size_t c = 0; c < nc; ++c) px[c] = cv[c] * vp + px[c] * (1 - vp);
+                    px[nc] = vp + px[nc] * (1 - vp);
+                }
             }
         }
         for (std::size_t i = 0; i < (by1 - by0) * w; ++i) {
