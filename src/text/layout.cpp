@@ -19,6 +19,7 @@
 #include "text/font_match.h"
 #include "text/optical_kern_measure.h"
 #include "text/run_properties.h"
+#include "text/vertical.h"
 
 namespace lf::text {
 
@@ -137,6 +138,7 @@ struct Item {
     std::uint32_t start = 0, end = 0;
     std::uint8_t level = 0;
     std::uint32_t style = 0;
+    VerticalClass vclass = VerticalClass::Sideways;
     const FontFace* face = nullptr;
     FontHandle* font = nullptr;
     float size = 1;
@@ -204,8 +206,9 @@ struct Paragraph {
 
 class Shaper {
 public:
-    Shaper(FontLibrary& lib, const std::vector<StyleInfo>& styles, const std::vector<std::uint64_t>& run_starts)
-        : lib_(lib), styles_(styles), run_starts_(run_starts) {}
+    Shaper(FontLibrary& lib, const std::vector<StyleInfo>& styles, const std::vector<std::uint64_t>& run_starts,
+           bool vertical)
+        : lib_(lib), styles_(styles), run_starts_(run_starts), vertical_(vertical) {}
 
     std::uint32_t run_at(std::uint64_t off) const {
         const auto it = std::upper_bound(run_starts_.begin(), run_starts_.end(), off);
@@ -296,18 +299,23 @@ public:
             if (font_of[i].font == nullptr && i + 1 < n && style_of[i + 1] == style_of[i]) font_of[i] = font_of[i + 1];
         for (std::size_t i = 0; i < n; ++i)
             if (font_of[i].font == nullptr) font_of[i] = choose(style_of[i], chars[i].cp);
-        // Items: maximal stretches of one style, level, script and face.
+        // Orientation classes of vertical text.
+        std::vector<VerticalClass> vclass(n, VerticalClass::Sideways);
+        if (vertical_)
+            for (std::size_t k = 0; k < n; ++k) vclass[k] = vertical_class_of(chars[k].cp);
+        // Items: maximal stretches of one style, level, script, face and class.
         std::size_t i = 0;
         while (i < n) {
             std::size_t j = i + 1;
             while (j < n && style_of[j] == style_of[i] && levels[j] == levels[i] && scripts[j] == scripts[i] &&
-                   font_of[j].face == font_of[i].face)
+                   font_of[j].face == font_of[i].face && vclass[j] == vclass[i])
                 ++j;
             Item item;
             item.start = chars[i].off;
             item.end = j < n ? chars[j].off : static_cast<std::uint32_t>(para.text.size());
             item.level = static_cast<std::uint8_t>(levels[i]);
             item.style = style_of[i];
+            item.vclass = vclass[i];
             item.face = font_of[i].face;
             item.font = font_of[i].font;
             shape_item(para, item, scripts[i]);
@@ -348,7 +356,14 @@ private:
         }
         item.coords = font->normalize_variations(info.variations);
         font->set_coords(item.coords);
-        hb_shape(font->hb(), buf, info.features.data(), static_cast<unsigned>(info.features.size()));
+        if (item.vclass == VerticalClass::Sideways) {
+            hb_shape(font->hb(), buf, info.features.data(), static_cast<unsigned>(info.features.size()));
+        } else {
+            // Upright and alternate characters ask for the font's vertical forms.
+            auto features = info.features;
+            features.push_back({HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+            hb_shape(font->hb(), buf, features.data(), static_cast<unsigned>(features.size()));
+        }
         unsigned count = 0;
         const hb_glyph_info_t* gi = hb_buffer_get_glyph_infos(buf, &count);
         const hb_glyph_position_t* gp = hb_buffer_get_glyph_positions(buf, &count);
@@ -409,6 +424,7 @@ private:
     FontLibrary& lib_;
     const std::vector<StyleInfo>& styles_;
     const std::vector<std::uint64_t>& run_starts_;
+    bool vertical_ = false;
     std::unordered_map<std::uint64_t, FaceChoice> cache_;
 };
 
@@ -613,6 +629,142 @@ float first_line_offset(Item& it) {
     return 0.75f * it.font->metrics().ascent * k;
 }
 
+
+// ---- vertical columns ----------------------------------------------------------------
+
+char32_t first_char(std::string_view s) {
+    if (s.empty()) return 0;
+    std::int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s.data(), i, static_cast<std::int32_t>(s.size()), c);
+    return c < 0 ? 0 : static_cast<char32_t>(c);
+}
+
+char32_t last_char(std::string_view s) {
+    if (s.empty()) return 0;
+    auto i = static_cast<std::int32_t>(s.size());
+    UChar32 c;
+    U8_PREV(s.data(), 0, i, c);
+    return c < 0 ? 0 : static_cast<char32_t>(c);
+}
+
+// Adjacent closing and opening CJK punctuation in a column take half an em less.
+void compress_cjk_punctuation(TextLayout& out, std::string_view text, std::size_t first_cluster, std::size_t first_glyph,
+                              float& D) {
+    const std::size_t n = out.clusters.size() - first_cluster;
+    if (n < 2) return;
+    std::vector<float> before(n, 0.0f);
+    float total = 0;
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        const auto& a = out.clusters[first_cluster + j];
+        const auto& b = out.clusters[first_cluster + j + 1];
+        float r = 0;
+        if (!a.rtl && !b.rtl) {
+            const char32_t p = last_char(text.substr(a.text_start, a.text_end - a.text_start));
+            const char32_t q = first_char(text.substr(b.text_start, b.text_end - b.text_start));
+            if (is_cjk_closing(p) && (is_cjk_closing(q) || is_cjk_opening(q))) r = a.advance / 2;
+            else if (is_cjk_opening(p) && is_cjk_opening(q)) r = b.advance / 2;
+        }
+        total += r;
+        before[j + 1] = total;
+    }
+    if (!(total > 0)) return;
+    std::vector<float> starts;
+    for (std::size_t c = 0; c < n; ++c) starts.push_back(out.clusters[first_cluster + c].x);
+    for (std::size_t c = 0; c < n; ++c) out.clusters[first_cluster + c].x -= before[c];
+    for (std::size_t g = first_glyph; g < out.glyphs.size(); ++g) {
+        std::size_t m = 0;
+        for (std::size_t c = 0; c < n; ++c)
+            if (starts[c] <= out.glyphs[g].x + 0.001f) m = c;
+        out.glyphs[g].x -= before[m];
+    }
+    D -= total;
+}
+
+struct VerticalTables {
+    std::vector<std::uint8_t> vorg, vhea, vmtx;
+};
+
+std::int32_t be16(const std::vector<std::uint8_t>& t, std::size_t at, bool is_signed) {
+    const auto v = static_cast<std::uint16_t>((t[at] << 8) | t[at + 1]);
+    return is_signed ? static_cast<std::int16_t>(v) : v;
+}
+
+// The distance from the top of an upright glyph's advance box to its baseline.
+float vertical_origin(const Item& it, std::uint32_t glyph, std::map<const FontHandle*, VerticalTables>& cache) {
+    FontHandle* f = it.font;
+    const auto& m = f->metrics();
+    const float unit = it.size / m.units_per_em;
+    auto tit = cache.find(f);
+    if (tit == cache.end()) {
+        VerticalTables t{f->table(0x564F5247u), f->table(0x76686561u), f->table(0x766D7478u)};  // VORG vhea vmtx
+        tit = cache.emplace(f, std::move(t)).first;
+    }
+    const auto& t = tit->second;
+    if (t.vorg.size() >= 8) {
+        std::int32_t y = be16(t.vorg, 4, true);
+        const auto count = static_cast<std::size_t>(be16(t.vorg, 6, false));
+        for (std::size_t i = 0; i < count && 8 + 4 * i + 4 <= t.vorg.size(); ++i) {
+            if (static_cast<std::uint32_t>(be16(t.vorg, 8 + 4 * i, false)) == glyph) {
+                y = be16(t.vorg, 8 + 4 * i + 2, true);
+                break;
+            }
+        }
+        const float v = static_cast<float>(y) * unit;
+        if (std::isfinite(v)) return v;
+    }
+    if (t.vhea.size() >= 36) {
+        const auto long_metrics = static_cast<std::size_t>(be16(t.vhea, 34, false));
+        std::size_t at = 0;
+        if (glyph < long_metrics) at = 4 * glyph + 2;
+        else at = 4 * long_metrics + 2 * (glyph - long_metrics);
+        if (long_metrics > 0 && at + 2 <= t.vmtx.size()) {
+            f->set_coords(it.coords);
+            if (const auto top = f->glyph_top(glyph)) {
+                const float v = (static_cast<float>(be16(t.vmtx, at, true)) + *top) * unit;
+                if (std::isfinite(v)) return v;
+            }
+        }
+    }
+    const float a = m.ascent, d = m.descent;
+    const float ratio = (std::isfinite(a) && std::isfinite(d) && a - d > 0) ? std::clamp(a / (a - d), 0.0f, 1.0f) : 0.88f;
+    return it.size * ratio;
+}
+
+// Turns the line's glyphs into the column with centre line x = -b.
+void turn_glyphs(TextLayout& out, const Paragraph& para, const std::vector<const Item*>& items,
+                 const std::vector<float>& glyph_adv, std::size_t first_glyph, float b,
+                 std::map<const FontHandle*, VerticalTables>& cache) {
+    std::map<const Item*, std::vector<std::uint32_t>> nominal;
+    for (std::size_t g = first_glyph; g < out.glyphs.size(); ++g) {
+        auto& pg = out.glyphs[g];
+        const Item& it = *items[g - first_glyph];
+        bool upright = it.vclass == VerticalClass::Upright;
+        if (it.vclass == VerticalClass::Alternate && it.font != nullptr) {
+            auto nit = nominal.find(&it);
+            if (nit == nominal.end()) {
+                std::vector<std::uint32_t> ids;
+                for (const auto& c : decode(std::string_view(para.text).substr(it.start, it.end - it.start)))
+                    ids.push_back(it.font->glyph_index(c.cp));
+                nit = nominal.emplace(&it, std::move(ids)).first;
+            }
+            // No vertical form was substituted: the glyph is turned sideways.
+            upright = std::find(nit->second.begin(), nit->second.end(), pg.glyph_id) == nit->second.end();
+        }
+        const float x = pg.x, y = pg.y;
+        if (upright && it.font != nullptr) {
+            pg.x = -b - glyph_adv[g] / 2;
+            pg.y = x + vertical_origin(it, pg.glyph_id, cache);
+            pg.kind = GlyphKind::Upright;
+        } else {
+            const float h = (it.ascent - it.descent) / 2;
+            pg.x = -(y + h);
+            pg.y = x;
+            pg.kind = GlyphKind::Sideways;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<float>> compose_lines(const std::vector<ComposerItem>& items, float W, float F) {
@@ -792,7 +944,8 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
     out.vertical = vertical;
     const bool is_box = box != nullptr && (!layer.path || vertical);
 
-    Shaper shaper(lib, styles, run_starts);
+    Shaper shaper(lib, styles, run_starts, vertical);
+    std::map<const FontHandle*, VerticalTables> vtables;
     bool emitted = false;
     float prev_baseline = 0;
     float pending = 0;
@@ -928,8 +1081,24 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                 descent = 0.2f * size0;
             }
             float baseline;
-            if (!emitted) {
-                if (is_box && !vertical) {
+            float half_column = 0;
+            if (vertical) {
+                // A column: its centre line is at x = -b, half as wide as the largest size.
+                for (const auto& p : line.pieces) half_column = std::max(half_column, 0.5f * para.items[p.item].size);
+                if (line.pieces.empty()) half_column = 0.5f * size0;
+                ascent = descent = half_column;
+                if (!emitted) {
+                    baseline = is_box ? half_column - (box->x + box->width) : 0.0f;
+                    pending = 0;
+                } else {
+                    baseline = prev_baseline + L + pending;
+                }
+                if (is_box && -baseline - half_column < box->x - 0.5f) {
+                    pending = 0;
+                    break;
+                }
+            } else if (!emitted) {
+                if (is_box) {
                     float T = 0;
                     bool any = false;
                     for (const auto& p : line.pieces) {
@@ -974,6 +1143,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                 const auto* ib = kc[i + 1].item;
                 if (sa.kerning == doc::KerningMode::Optical && sa.kern == 0 && sb.kerning == doc::KerningMode::Optical &&
                     sb.kern == 0 && !ia->rtl() && !ib->rtl() && !kc[i].skip && !kc[i + 1].skip && ia->face && ib->face &&
+                    ia->vclass == VerticalClass::Sideways && ib->vclass == VerticalClass::Sideways &&
                     ia->face->blob.id == ib->face->blob.id && ia->face->index == ib->face->index &&
                     ia->coords == ib->coords && std::fabs(ia->size - ib->size) < 0.001f) {
                     const auto& ca = *kc[i].cluster;
@@ -1023,6 +1193,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
             std::size_t cl_index = 0;
             const std::size_t first_cluster_record = out.clusters.size();
             const std::size_t first_glyph = out.glyphs.size();
+            std::vector<const Item*> line_items;
             for (const auto& p : line.pieces) {
                 auto& it = para.items[p.item];
                 const auto& st = styles[it.style].style;
@@ -1067,6 +1238,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                         pg.style = it.style;
                         out.glyphs.push_back(pg);
                         glyph_adv.push_back(sg.adv * h);
+                        line_items.push_back(&it);
                         gx += sg.adv;
                         D += (h - 1) * sg.adv;
                     }
@@ -1078,7 +1250,18 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                 while (kidx < cl_index) D += kern[kidx++];
                 // Decorations.
                 const float run_end = X + p.offset + p.advance + D;
-                if (it.font != nullptr && (st.underline || st.strikethrough) && run_end > run_start) {
+                if (vertical && it.font != nullptr && (st.underline || st.strikethrough) && run_end > run_start) {
+                    const auto& fm = it.font->metrics();
+                    const float k = it.size / fm.units_per_em;
+                    if (st.underline) {
+                        const float x0 = -baseline + it.size / 2;
+                        out.decorations.push_back({x0, run_start, x0 + std::max(fm.underline_thickness * k, 1.0f), run_end, it.style});
+                    }
+                    if (st.strikethrough) {
+                        const float t2 = std::max(fm.strikeout_thickness * k, 1.0f) / 2;
+                        out.decorations.push_back({-(baseline + t2), run_start, -(baseline - t2), run_end, it.style});
+                    }
+                } else if (it.font != nullptr && (st.underline || st.strikethrough) && run_end > run_start) {
                     const auto& fm = it.font->metrics();
                     const float k = it.size / fm.units_per_em;
                     const float shift = scale * st.baseline_shift_pt;
@@ -1092,6 +1275,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                     }
                 }
             }
+            if (vertical) compress_cjk_punctuation(out, text, first_cluster_record, first_glyph, D);
             // JustifyAll spreads the last line of box text.
             if (is_box && line.last && align == AL::JustifyAll) {
                 const float free = W - (w + D);
@@ -1110,6 +1294,7 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
                     D += free;
                 }
             }
+            if (vertical) turn_glyphs(out, para, line_items, glyph_adv, first_glyph, baseline, vtables);
             // The line record.
             std::uint64_t ts = map_off(para.mark), te = ts;
             if (line.f1 > line.f0) {

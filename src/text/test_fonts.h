@@ -18,11 +18,11 @@ inline constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSans
 inline constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kCantarell = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
 
-// Built-in fonts plus Noto Sans, Noto Sans Arabic and Hebrew, DejaVu Sans.
+// Built-in fonts plus Noto Sans (Arabic, Hebrew, CJK), DejaVu Sans, Cantarell.
 inline FontSystem& test_font_system() {
     static FontSystem* system = [] {
         auto* s = new FontSystem{FontLibrary::with_builtin_fonts(), {}};
-        for (const char* f : {kNotoSans, kNotoArabic, kNotoHebrew, kDejaVu, kCantarell}) s->library.register_font_path(f);
+        for (const char* f : {kNotoSans, kNotoArabic, kNotoHebrew, kDejaVu, kCantarell, kNotoCjk}) s->library.register_font_path(f);
         return s;
     }();
     return *system;
