@@ -101,3 +101,64 @@ TEST(PsdText, OutlinePaths) {
 
 }  // namespace
 }  // namespace lf::text
+
+namespace lf::text {
+namespace {
+
+EngineValue ed(std::string_view s) {
+    EngineCursor c{{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}, 0};
+    return *tokenize_engine_data(c, 0);
+}
+
+TEST(PsdText, EngineDocumentHelpers) {
+    const auto doc0 = new_engine_document();
+    const auto& e = std::get<EngineValue::Dict>(doc0.v).entries;
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].first, "EngineDict");
+    EXPECT_EQ(e[1].first, "ResourceDict");
+    const auto runs = engine_runs(ed("<< /EngineDict << /StyleRun << /RunArray [ /a /b /c ] /RunLengthArray [ 4 6 ] >> >> >>"), "StyleRun");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].start, 4);
+    const auto odd = engine_runs(ed("<< /EngineDict << /P << /RunArray [ 1 2 3 4 ] /RunLengthArray [ -5 (x) 2.9 1 ] >> >> >>"), "P");
+    ASSERT_EQ(odd.size(), 4u);
+    EXPECT_EQ(odd[2].start, 0);
+    EXPECT_EQ(odd[3].start, 2);
+    EXPECT_TRUE(engine_runs(ed("<< /EngineDict << >> >>"), "StyleRun").empty());
+    const auto a = std::get<EngineValue::Dict>(ed("<< /A 1 /B 2 >>").v).entries;
+    const auto b = std::get<EngineValue::Dict>(ed("<< /B 2 /C 3 >>").v).entries;
+    EXPECT_EQ(changed_keys(a, b), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(changed_keys(std::get<EngineValue::Dict>(ed("<< /A 1 >>").v).entries,
+                             std::get<EngineValue::Dict>(ed("<< /A 1.00001 >>").v).entries).empty());
+    const auto sheets = std::get<EngineValue::Array>(ed("[ << /Name (x) >> /junk << /Name (y) >> ]").v).items;
+    EXPECT_EQ(resolve_sheet_index(sheets, ed("<< /Parent 5 /Name (y) >>")), 2u);
+    EXPECT_EQ(resolve_sheet_index(sheets, ed("<< /Parent -1 /Name (x) >>")), 0u);
+    EXPECT_EQ(resolve_sheet_index(sheets, ed("<< /Parent 1 >>")), 1u);
+    EXPECT_EQ(resolve_sheet_index(sheets, ed("<< /Other 1 >>")), std::nullopt);
+    EXPECT_EQ(engine_box_bounds(ed("<< /EngineDict << /Rendered << /Shapes << /Children [ << /Cookie << /Photoshop << "
+                                   "/BoxBounds [ 0 1.5 /n 300 ] >> >> >> ] >> >> >> >>")),
+              (std::vector<double>{0, 1.5, 300}));
+    EXPECT_TRUE(engine_box_bounds(ed("<< /EngineDict << /Rendered << /Shapes << /Children [ ] >> >> >> >>")).empty());
+    EXPECT_FALSE(engine_text_differs("a\nb", "a\rb\r"));
+    EXPECT_TRUE(engine_text_differs("a", "a\r\r"));
+    EXPECT_FALSE(engine_text_differs("", "\r"));
+}
+
+TEST(PsdText, WarpMeshAndPolyline) {
+    const std::array<float, 4> box{0, 0, 100, 50};
+    EXPECT_TRUE(text_warp_mesh({"warpArc", 50, 0, 0, true}, box));
+    EXPECT_FALSE(text_warp_mesh({"warparc", 50, 0, 0, true}, box));
+    EXPECT_FALSE(text_warp_mesh({"warpNone", 50, 0, 0, true}, box));
+    EXPECT_FALSE(text_warp_mesh({"warpArc", 0, 0, 0, true}, box));
+    const std::vector<std::pair<float, float>> pts{{0, 0}, {0, 0}, {10, 0}, {10, 10}};
+    const std::vector<float> lens{0, 0, 10, 20};
+    const auto hit = nearest_on_polyline(pts, lens, 4, 3, 0);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->position, 4, 1e-5);
+    EXPECT_NEAR(hit->distance, 3, 1e-5);
+    const auto corner = nearest_on_polyline(pts, lens, 12, -2, 0);  // equally near both segments' end
+    EXPECT_NEAR(corner->position, 10, 1e-5);
+    EXPECT_FALSE(nearest_on_polyline({{1, 1}}, {0}, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace lf::text

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "text/layout.h"
+#include "text/psd_text.h"
 
 namespace lf::text {
 
 std::optional<geom::WarpPatch> text_warp_patch(const doc::TextContent& text, const TextLayout& layout) {
     if (!text.warp || layout.lines.empty()) return std::nullopt;
-    const auto style = geom::warp_style_from_name(text.warp->style);
-    if (!style) return std::nullopt;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
     for (const auto& l : layout.lines) {
@@ -27,8 +26,8 @@ std::optional<geom::WarpPatch> text_warp_patch(const doc::TextContent& text, con
         y0 = std::min(y0, top);
         y1 = std::max(y1, bottom);
     }
-    return geom::warp_style_mesh(*style, text.warp->value, text.warp->horizontal_distortion,
-                                 text.warp->vertical_distortion, !text.warp->horizontal, {x0, y0, x1, y1});
+    return text_warp_mesh(*text.warp, {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                       static_cast<float>(y1)});
 }
 
 color::PixelFormat text_raster_format(color::ColorMode mode, color::SampleType depth) {
