@@ -196,6 +196,25 @@ TEST(FontMatch, PostscriptNameFor) {
     EXPECT_EQ(postscript_name_for(lib, "Nope", 400, false), std::nullopt);
 }
 
+// A variable font: its named instances give the PostScript names of weights.
+TEST(FontMatch, PostscriptNameForVariableFont) {
+    FontLibrary lib;
+    ASSERT_EQ(lib.register_font_path("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf"),
+              std::vector<std::string>{"Inter"});
+    const auto faces = lib.family_faces("Inter");
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_FALSE(faces[0].axes.empty());
+    EXPECT_EQ(faces[0].axes[0], (AxisInfo{"wght", 100, 400, 900}));
+    struct Case {
+        std::uint16_t weight;
+        std::optional<std::string> name;
+    };
+    for (const auto& c : {Case{100, "Inter-Thin"}, Case{600, "Inter-SemiBold"}, Case{700, "Inter-Bold"},
+                          Case{900, "Inter-Black"}, Case{650, std::nullopt}}) {
+        EXPECT_EQ(postscript_name_for(lib, "Inter", c.weight, false), c.name) << c.weight;
+    }
+}
+
 TEST(FontNames, ScanFontDirSkipsLinksToFolders) {
     namespace fs = std::filesystem;
     const auto root = fs::temp_directory_path() / ("lf_fontscan_" + std::to_string(::getpid()));

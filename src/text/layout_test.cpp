@@ -89,6 +89,32 @@ TEST(LayoutPeer, RunsMatchHbShape) {
     }
 }
 
+// Variation coordinates reach shaping: advances equal hb-shape's at the same axis values.
+TEST(LayoutPeer, VariableFontMatchesHbShape) {
+    FontSystem sys{FontLibrary{}, {}};
+    const char* font = "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf";
+    sys.library.register_font_path(font);
+    for (const float w : {300.0f, 700.0f}) {
+        auto cs = style("Inter", 2048);
+        cs.language = "en";
+        cs.variations.push_back({"wght", w});
+        const auto lay = layout_text(sys, layer("Wave", cs), 72);
+        ASSERT_EQ(lay.runs.size(), 1u);
+        EXPECT_FALSE(lay.runs[0].coords.empty());
+        const auto out = run_command(std::string("hb-shape --no-glyph-names -O json --language=en --font-file=") + font +
+                                     " --variations=wght=" + std::to_string(static_cast<int>(w)) + " --text=Wave");
+        const auto j = nlohmann::json::parse(out);
+        ASSERT_EQ(j.size(), lay.glyphs.size());
+        const float upem = sys.library.open_face(sys.library.find_family("Inter")->faces[0])->metrics().units_per_em;
+        double pen = 0;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            EXPECT_EQ(lay.glyphs[i].glyph_id, j[i]["g"].get<std::uint32_t>());
+            EXPECT_NEAR(lay.glyphs[i].x, (pen + j[i]["dx"].get<double>()) * 2048 / upem, 0.01);
+            pen += j[i]["ax"].get<double>();
+        }
+    }
+}
+
 std::vector<std::uint64_t> visual_starts(const TextLayout& lay, std::size_t line) {
     std::vector<std::uint64_t> v;
     for (const auto& c : lay.clusters)
