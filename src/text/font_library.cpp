@@ -144,8 +144,14 @@ std::vector<const FontFamily*> FontLibrary::generic_families(std::string_view ge
 FontHandle* FontLibrary::open_face(const FontFace& face) {
     const auto key = std::make_pair(face.blob.id, face.index);
     auto it = open_faces_.find(key);
-    if (it == open_faces_.end()) it = open_faces_.emplace(key, FontHandle::open(face.blob, face.index)).first;
-    return it->second.get();
+    if (it == open_faces_.end()) it = open_faces_.emplace(key, OpenFace{FontHandle::open(face.blob, face.index), 0}).first;
+    it->second.last_used = paragraph_clock_;
+    return it->second.handle.get();
+}
+
+bool FontLibrary::begin_paragraph() {
+    ++paragraph_clock_;
+    return std::erase_if(open_faces_, [&](const auto& e) { return paragraph_clock_ - e.second.last_used > 128; }) > 0;
 }
 
 void FontLibrary::refresh_defaults() {

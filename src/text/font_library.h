@@ -83,6 +83,9 @@ public:
     std::vector<const FontFamily*> generic_families(std::string_view generic) const;
     // The open face (cached), or nullptr.
     FontHandle* open_face(const FontFace& face);
+    // Layout calls this before shaping each paragraph: open faces not used
+    // during the last 128 paragraphs are closed. True when any was.
+    bool begin_paragraph();
 
     // Availability for the type commands: an empty name counts as present.
     bool has_family(std::string_view family, std::optional<std::string_view> psd_name = std::nullopt);
@@ -101,7 +104,12 @@ private:
     std::unordered_map<std::string, FontFamily*> by_name_;  // lower-cased names
     std::map<std::string, std::vector<std::string>, std::less<>> generics_;
     std::map<std::string, FontBlob> source_cache_;  // mapped files by path
-    std::map<std::pair<std::uint64_t, std::uint32_t>, std::unique_ptr<FontHandle>> open_faces_;
+    struct OpenFace {
+        std::unique_ptr<FontHandle> handle;
+        std::uint64_t last_used = 0;
+    };
+    std::map<std::pair<std::uint64_t, std::uint32_t>, OpenFace> open_faces_;
+    std::uint64_t paragraph_clock_ = 0;
     std::vector<std::string> fallback_families_;
     std::map<std::string, PsdFontMatch> psd_match_cache_;
     bool system_fonts_loaded_ = false;

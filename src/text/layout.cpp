@@ -215,6 +215,9 @@ public:
         return it == run_starts_.begin() ? 0 : static_cast<std::uint32_t>(it - run_starts_.begin() - 1);
     }
 
+    // Open faces were closed: forget the choices that point at them.
+    void forget_faces() { cache_.clear(); }
+
     FaceChoice choose(std::uint32_t style, char32_t cp) {
         const auto key = (static_cast<std::uint64_t>(style) << 32) | cp;
         if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -992,6 +995,10 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
             for (auto pos = br->first(); pos != icu::BreakIterator::DONE; pos = br->next())
                 para.break_ok[u16_to_byte[static_cast<std::size_t>(pos)]] = true;
             (void)status;
+        }
+        if (lib.begin_paragraph()) {
+            shaper.forget_faces();
+            vtables.clear();
         }
         shaper.shape(para);
 

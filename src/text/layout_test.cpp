@@ -484,6 +484,24 @@ TEST(Layout, TextOnPath) {
     EXPECT_NEAR(wrapped->x, 50, 1e-2);
 }
 
+// Faces unused for 128 paragraphs are closed mid-layout; later paragraphs
+// that need them again open them anew and lay out the same.
+TEST(Layout, LongTextsReopenClosedFaces) {
+    FontSystem sys{FontLibrary::with_builtin_fonts(), {}};
+    sys.library.register_font_path(kNotoHebrew);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += (i % 150 == 0) ? "\xd7\x90\xd7\x91\n" : "ab\n";
+    const auto lay = layout_text(sys, layer(text, style("Inter", 12)), 72);
+    const auto alone = layout_text(sys, layer("\xd7\x90\xd7\x91", style("Inter", 12)), 72);
+    ASSERT_EQ(lay.lines.size(), 301u);
+    std::vector<std::uint32_t> hebrew;
+    for (const auto& g : lay.glyphs)
+        if (lay.runs[g.run].font == alone.runs[0].font) hebrew.push_back(g.glyph_id);
+    ASSERT_EQ(hebrew.size(), 4u);
+    EXPECT_EQ(hebrew[2], alone.glyphs[0].glyph_id);
+    EXPECT_EQ(hebrew[3], alone.glyphs[1].glyph_id);
+}
+
 TEST(Layout, ParagraphRanges) {
     using R = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
     EXPECT_EQ(paragraph_ranges(""), (R{{0, 0}}));

@@ -191,6 +191,10 @@ TEST(RenderPeer, SmoothCoverageMatchesFreeType) {
     FT_Done_FreeType(lib);
 }
 
+FontBlob inter_blob_for_none() {
+    return test_font_system().library.find_family("Inter")->faces[0].blob;
+}
+
 TextLayout bars(std::vector<std::pair<Decoration, color::Color>> items) {
     TextLayout l;
     for (auto& [d, c] : items) {
@@ -246,6 +250,22 @@ TEST(Render, CoverageTransfers) {
     const auto r = render_text(bars({{{10, 10, 11, 11}, color::Color::rgb(NAN, 0.5f, NAN)}}), geom::Affine::identity(),
                                color::kRgbaF32, AntiAlias::Smooth, std::nullopt);
     EXPECT_EQ(pixel(r, 10, 10), (std::array<float, 4>{0, 0.5f, 0, 1}));
+}
+
+// None: coverage of one colour is all or nothing at the colour's opacity.
+TEST(Render, NoneIsBilevel) {
+    const auto blob = inter_blob_for_none();
+    auto h = FontHandle::open(blob, 0);
+    auto lay = one_glyph(blob, h->glyph_index('g'), 17, 3.3f, 20.6f);
+    lay.styles[0].color = color::Color::rgb(0.2f, 0.3f, 0.4f, 0.7f);
+    const auto r = render_text(lay, geom::Affine::identity(), color::kRgbaF32, AntiAlias::None, std::nullopt);
+    const auto px = r.surface.read_f32(r.bounds);
+    std::size_t on = 0;
+    for (std::size_t i = 3; i < px.size(); i += 4) {
+        EXPECT_TRUE(px[i] == 0.0f || std::fabs(px[i] - 0.7f) < 1e-6) << px[i];
+        on += px[i] > 0;
+    }
+    EXPECT_GT(on, 20u);
 }
 
 TEST(Render, EmptyAndOversized) {
