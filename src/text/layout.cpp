@@ -80,6 +80,7 @@ bool is_space_char(char32_t c) { return c == 0x20 || c == 0xA0; }
 // Characters that take the font of their neighbour rather than choosing one.
 bool follows_neighbour_font(char32_t c) {
     if (c < 0x20 || c == 0x7F) return true;
+    if (c < 0x7F) return false;
     const auto cat = u_charType(static_cast<UChar32>(c));
     if (cat == U_NON_SPACING_MARK || cat == U_ENCLOSING_MARK || cat == U_COMBINING_SPACING_MARK) return true;
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
@@ -260,7 +261,13 @@ public:
         // Scripts, with common and inherited characters joining their neighbours.
         hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
         std::vector<hb_script_t> scripts(n);
-        for (std::size_t i = 0; i < n; ++i) scripts[i] = hb_unicode_script(ufuncs, chars[i].cp);
+        std::vector<bool> common(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char32_t c = chars[i].cp;
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            scripts[i] = letter ? HB_SCRIPT_LATIN : c < 0x80 ? HB_SCRIPT_COMMON : hb_unicode_script(ufuncs, c);
+            common[i] = scripts[i] == HB_SCRIPT_COMMON;
+        }
         const auto weak = [](hb_script_t s) {
             return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
         };
@@ -290,7 +297,7 @@ public:
             const char32_t c = chars[i].cp;
             if (follows_neighbour_font(c)) continue;
             if (i > 0 && font_of[i - 1].font != nullptr && style_of[i - 1] == style_of[i] &&
-                hb_unicode_script(ufuncs, c) == HB_SCRIPT_COMMON && font_of[i - 1].font->glyph_index(c) != 0) {
+                common[i] && font_of[i - 1].font->glyph_index(c) != 0) {
                 font_of[i] = font_of[i - 1];
                 continue;
             }
@@ -953,6 +960,10 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
     float prev_baseline = 0;
     float pending = 0;
     std::vector<float> glyph_adv;  // advance x horizontal scale of every placed glyph
+    // About one glyph and one cluster per byte of text at most, for most scripts.
+    out.glyphs.reserve(text.size());
+    out.clusters.reserve(text.size());
+    glyph_adv.reserve(text.size());
 
     const auto paragraphs = paragraph_ranges(text);
     for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {

@@ -383,9 +383,23 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
             if (a > 0)
                 for (std::size_t c = 0; c < nc; ++c) px[c] = std::clamp(px[c] / a, 0.0f, 1.0f);
         }
-        const geom::Rect band{rect.x0, static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by0)), rect.x1,
-                              static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by1))};
-        result.surface.write_f32(band, pixels);
+        // Only pixels with some alpha are written: the rest equal the empty
+        // surface's default pixel, so no tile is made for empty space.
+        for (std::uint64_t r = 0; r < by1 - by0; ++r) {
+            const float* row = pixels.data() + r * w * stride;
+            std::uint64_t a = w, b = 0;
+            for (std::uint64_t x = 0; x < w; ++x) {
+                if (row[x * stride + nc] > 0) {
+                    a = std::min(a, x);
+                    b = x + 1;
+                }
+            }
+            if (a >= b) continue;
+            const auto y = static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by0 + r));
+            const geom::Rect span{static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(a)), y,
+                                  static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(b)), y + 1};
+            result.surface.write_f32(span, std::span<const float>(row + a * stride, (b - a) * stride));
+        }
     }
     result.surface.prune_default_tiles();
     return result;
