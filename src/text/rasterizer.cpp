@@ -5,9 +5,6 @@
 
 namespace lf::text {
 
-namespace {
-constexpr float kResidue = 1.0f / 262144.0f;  // 2^-18
-}  // namespace
 
 Rasterizer::Rasterizer(std::uint64_t width, std::uint64_t height, std::uint64_t row_begin, std::uint64_t row_end)
     : width_(width), height_(height), row_begin_(std::min(row_begin, height)),
@@ -28,12 +25,7 @@ void Rasterizer::reset(std::uint64_t row_begin, std::uint64_t row_end) {
     spans_.assign(rows, {~std::uint64_t{0}, 0});
 }
 
-float Rasterizer::coverage_of(float sum) {
-    const float a = std::fabs(sum);
-    // What is left of a row's sum after its last outline crossing is
-    // rounding residue: far below any visible or 16-bit step.
-    return a < kResidue ? 0.0f : (a < 1.0f ? a : 1.0f);  // a NaN sum gives 1
-}
+
 
 void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
     if (!std::isfinite(dx0) || !std::isfinite(dy0) || !std::isfinite(dx1) || !std::isfinite(dy1)) return;
@@ -54,10 +46,12 @@ void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
     const float dxdy = (xb - xt) / (yb - yt);
     float x = xt;
     if (yt < 0) x = xt - yt * dxdy;
+    // Values here are never negative: truncation is floor.
+    const auto first_row = static_cast<std::uint64_t>(ystart);
     float top = ystart;
-    for (auto y = static_cast<std::uint64_t>(std::floor(ystart));; ++y) {
+    for (auto y = first_row;; ++y) {
         const float yf = static_cast<float>(y);
-        if (y != static_cast<std::uint64_t>(std::floor(ystart))) top = yf;
+        if (y != first_row) top = yf;
         const float bottom = std::min(yend, yf + 1.0f);
         const float dy = bottom - top;
         const float d = dy * dir;
@@ -66,8 +60,9 @@ void Rasterizer::draw_line(double dx0, double dy0, double dx1, double dy1) {
         if (y >= row_begin_ && y < height_) {
             const float x0 = std::clamp(std::min(x, xnext), 0.0f, width);
             const float x1 = std::clamp(std::max(x, xnext), 0.0f, width);
-            const auto x0i = static_cast<std::uint64_t>(std::floor(x0));
-            const auto x1i = static_cast<std::uint64_t>(std::ceil(x1));
+            const auto x0i = static_cast<std::uint64_t>(x0);
+            auto x1i = static_cast<std::uint64_t>(x1);
+            if (static_cast<float>(x1i) < x1) ++x1i;
             float* row = cells_.data() + (y - row_begin_) * stride_;
             const std::uint64_t r = y - row_begin_;
             touch(r, x0i, std::max(x1i, x0i + 1) + 1);

@@ -46,7 +46,13 @@ public:
     }
     const float* row_cells(std::uint64_t r) const { return cells_.data() + r * stride_; }
     // The coverage of one cell sum (absolute value, residue to 0, capped at 1).
-    static float coverage_of(float sum);
+    static float coverage_of(float sum) {
+        const float a = sum < 0 ? -sum : sum;
+        // What is left of a row's sum after its last outline crossing is
+        // rounding residue (below 2^-18): far below any visible or 16-bit step.
+        if (a < 1.0f / 262144.0f) return 0.0f;
+        return a < 1.0f ? a : 1.0f;  // a NaN sum gives 1
+    }
 
     // Starts over on rows [row_begin, row_end) of the same buffer, reusing the
     // cells (only those reached are cleared).

@@ -273,6 +273,43 @@ bool colour_equal(const color::Color& a, const color::Color& b) {
            a.alpha == b.alpha;
 }
 
+
+// Composites one colour over a row of premultiplied pixels, with the coverage
+// of the row's running cell sum from column a to b.
+template <int NC, int MODE>
+void composite_span(const float* cells, std::uint64_t a, std::uint64_t b, float* row, const float* cv, float q) {
+    float sum = 0;
+    for (std::uint64_t x = a; x < b; ++x) {
+        sum += cells[x];
+        const float v = Rasterizer::coverage_of(sum);
+        float vp;
+        if constexpr (MODE == 0) vp = (v >= 0.5f ? 1.0f : 0.0f) * q;
+        else if constexpr (MODE == 1) vp = std::pow(std::max(v, 0.0f), 0.58f) * q;
+        else vp = v * q;
+        if (!(vp > 0)) continue;
+        float* px = row + x * (NC + 1);
+        for (int c = 0; c < NC; ++c) px[c] = cv[c] * vp + px[c] * (1 - vp);
+        px[NC] = vp + px[NC] * (1 - vp);
+    }
+}
+
+template <int MODE>
+void composite_mode(std::size_t nc, const float* cells, std::uint64_t a, std::uint64_t b, float* row, const float* cv,
+                    float q) {
+    switch (nc) {
+        case 1: composite_span<1, MODE>(cells, a, b, row, cv, q); break;
+        case 3: composite_span<3, MODE>(cells, a, b, row, cv, q); break;
+        default: composite_span<4, MODE>(cells, a, b, row, cv, q); break;
+    }
+}
+
+void composite_row(AntiAlias aa, std::size_t nc, const float* cells, std::uint64_t a, std::uint64_t b, float* row,
+                   const std::array<float, 8>& cv, float q) {
+    if (aa == AntiAlias::None) composite_mode<0>(nc, cells, a, b, row, cv.data(), q);
+    else if (aa == AntiAlias::Strong) composite_mode<1>(nc, cells, a, b, row, cv.data(), q);
+    else composite_mode<2>(nc, cells, a, b, row, cv.data(), q);
+}
+
 }  // namespace
 
 geom::Rect text_raster_bounds(const TextLayout& layout, const geom::Affine& transform,
@@ -328,6 +365,7 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
 
     const std::uint64_t band_rows = std::clamp<std::uint64_t>(options.band_pixels / w, 1, h);
     std::vector<float> pixels;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ink;  // per band row: the columns colours touched
     const auto style_colour = [&](std::uint32_t style) -> std::int64_t {
         return style < colour_of_style.size() ? colour_of_style[style] : -1;
     };
@@ -337,7 +375,9 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
         const double band_top = static_cast<double>(rect.y0) + static_cast<double>(by0) - 2;
         const double band_bottom = static_cast<double>(rect.y0) + static_cast<double>(by1) + 2;
         const auto overlaps = [&](const std::pair<double, double>& y) { return y.first <= band_bottom && y.second >= band_top; };
-        pixels.assign((by1 - by0) * w * stride, 0.0f);
+        // The buffer is all zero here: cleared where ink went after each band.
+        if (pixels.size() < (by1 - by0) * w * stride) pixels.assign((by1 - by0) * w * stride, 0.0f);
+        ink.assign(by1 - by0, {w, 0});
         for (std::size_t ci = 0; ci < colours.size(); ++ci) {
             ras.reset(by0, by1);
             bool drew = false;
@@ -361,44 +401,36 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
             for (std::uint64_t r = 0; r < ras.rows(); ++r) {
                 // Coverage is 0 outside the cells segments reached.
                 const auto [a, b] = ras.row_span(r);
-                const float* cells = ras.row_cells(r);
-                float sum = 0;
-                for (std::uint64_t x = a; x < b; ++x) {
-                    sum += cells[x];
-                    const float v = Rasterizer::coverage_of(sum);
-                    float vp;
-                    if (aa == AntiAlias::None) vp = (v >= 0.5f ? 1.0f : 0.0f) * q;
-                    else if (aa == AntiAlias::Strong) vp = std::pow(std::max(v, 0.0f), 0.58f) * q;
-                    else vp = v * q;
-                    if (!(vp > 0)) continue;
-                    float* px = pixels.data() + (r * w + x) * stride;
-                    for (std::size_t c = 0; c < nc; ++c) px[c] = cv[c] * vp + px[c] * (1 - vp);
-                    px[nc] = vp + px[nc] * (1 - vp);
+                if (a < b) {
+                    ink[r].first = std::min(ink[r].first, a);
+                    ink[r].second = std::max(ink[r].second, b);
                 }
+                composite_row(aa, nc, ras.row_cells(r), a, b, pixels.data() + r * w * stride, cv, q);
             }
         }
-        for (std::size_t i = 0; i < (by1 - by0) * w; ++i) {
-            float* px = pixels.data() + i * stride;
-            const float a = px[nc];
-            if (a > 0)
-                for (std::size_t c = 0; c < nc; ++c) px[c] = std::clamp(px[c] / a, 0.0f, 1.0f);
-        }
-        // Only pixels with some alpha are written: the rest equal the empty
-        // surface's default pixel, so no tile is made for empty space.
         for (std::uint64_t r = 0; r < by1 - by0; ++r) {
-            const float* row = pixels.data() + r * w * stride;
+            const auto [ia, ib] = ink[r];
+            if (ia >= ib) continue;
+            float* row = pixels.data() + r * w * stride;
+            // Un-premultiply; find the pixels with some alpha.
             std::uint64_t a = w, b = 0;
-            for (std::uint64_t x = 0; x < w; ++x) {
-                if (row[x * stride + nc] > 0) {
-                    a = std::min(a, x);
-                    b = x + 1;
-                }
+            for (std::uint64_t x = ia; x < ib; ++x) {
+                float* px = row + x * stride;
+                const float al = px[nc];
+                if (!(al > 0)) continue;
+                for (std::size_t c = 0; c < nc; ++c) px[c] = std::clamp(px[c] / al, 0.0f, 1.0f);
+                a = std::min(a, x);
+                b = x + 1;
             }
-            if (a >= b) continue;
-            const auto y = static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by0 + r));
-            const geom::Rect span{static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(a)), y,
-                                  static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(b)), y + 1};
-            result.surface.write_f32(span, std::span<const float>(row + a * stride, (b - a) * stride));
+            // Only pixels with some alpha are written: the rest equal the empty
+            // surface's default pixel, so no tile is made for empty space.
+            if (a < b) {
+                const auto y = static_cast<std::int32_t>(rect.y0 + static_cast<std::int64_t>(by0 + r));
+                const geom::Rect span{static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(a)), y,
+                                      static_cast<std::int32_t>(rect.x0 + static_cast<std::int64_t>(b)), y + 1};
+                result.surface.write_f32(span, std::span<const float>(row + a * stride, (b - a) * stride));
+            }
+            std::fill(row + ia * stride, row + ib * stride, 0.0f);
         }
     }
     result.surface.prune_default_tiles();
