@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <tuple>
 
 #include "color/color.h"
 #include "color/convert.h"
@@ -153,14 +154,26 @@ struct DrawContext {
     OutlineSource source;
 };
 
-// Every line of one glyph (faux-bold copies included) in the space of `t`.
-template <class Line>
-void glyph_lines(DrawContext& ctx, const PlacedGlyph& g, const Affine& t, Line&& line) {
+// How one glyph is drawn: its outline elements, the matrix from their space
+// to layout space, and the faux-bold copies.
+struct GlyphPlan {
+    const std::vector<OutlineElement>* elements = nullptr;
+    Affine to_layout;
+    int copies = 1;
+    float radius = 0;
+    bool hinted = false;
+    Point offset(int i) const {
+        if (copies == 1) return {0, 0};
+        return {static_cast<double>(kFauxOffsets[i][0] * radius), static_cast<double>(kFauxOffsets[i][1] * radius)};
+    }
+};
+
+std::optional<GlyphPlan> plan_glyph(DrawContext& ctx, const PlacedGlyph& g, const Affine& t) {
     const auto& layout = ctx.layout;
-    if (g.run >= layout.runs.size()) return;
+    if (g.run >= layout.runs.size()) return std::nullopt;
     const auto& run = layout.runs[g.run];
     const auto* unhinted = ctx.source.outline(g.run, g.glyph_id);
-    if (unhinted == nullptr) return;
+    if (unhinted == nullptr) return std::nullopt;
     Affine G = glyph_transform(layout, g, run.skew);
     const std::vector<OutlineElement>* hinted = nullptr;
     if (ctx.hint != 0 && g.kind == GlyphKind::Horizontal) {
@@ -175,30 +188,38 @@ void glyph_lines(DrawContext& ctx, const PlacedGlyph& g, const Affine& t, Line&&
         }
         hinted = hinted_glyph_outline(ctx.cache, ctx.hint, g.run, run, g.glyph_id);
     }
-    const bool faux = g.style < layout.styles.size() && layout.styles[g.style].faux_bold;
-    int count = 1;
-    float r = 0;
-    if (faux) {
-        count = 8;
-        r = std::max(0.003f * run.font_size, 0.2f);
+    GlyphPlan plan;
+    if (g.style < layout.styles.size() && layout.styles[g.style].faux_bold) {
+        plan.copies = 8;
+        plan.radius = std::max(0.003f * run.font_size, 0.2f);
     } else if (run.embolden) {
-        count = 8;
-        r = 0.018f * run.font_size;
+        plan.copies = 8;
+        plan.radius = 0.018f * run.font_size;
     }
-    const float k = ctx.source.unit_scale[g.run];
-    for (int i = 0; i < count; ++i) {
-        const double ox = count == 1 ? 0.0 : kFauxOffsets[i][0] * r, oy = count == 1 ? 0.0 : kFauxOffsets[i][1] * r;
-        const Affine local = G.then(Affine::translate(ox, oy));
+    plan.hinted = hinted != nullptr;
+    plan.elements = hinted ? hinted : unhinted;
+    const double k = ctx.source.unit_scale[g.run];
+    plan.to_layout = hinted ? G : Affine::scale(k, k).then(G);
+    return plan;
+}
+
+// Every line of one glyph (faux-bold copies included) in the space of `t`.
+template <class Line>
+void draw_plan(DrawContext& ctx, const GlyphPlan& plan, const Affine& t, Line&& line) {
+    for (int i = 0; i < plan.copies; ++i) {
+        const Point o = plan.offset(i);
+        const Affine local = plan.to_layout.then(Affine::translate(o.x, o.y));
         if (ctx.warp) {
-            const Affine m = hinted ? local : Affine::scale(k, k).then(local);
-            draw_elements(hinted ? *hinted : *unhinted, m,
-                          [&](Point a, Point b) { warped_line(*ctx.warp, t, a, b, line); });
-        } else if (hinted) {
-            draw_elements(*hinted, local.then(t), line);
+            draw_elements(*plan.elements, local, [&](Point a, Point b) { warped_line(*ctx.warp, t, a, b, line); });
         } else {
-            draw_elements(*unhinted, Affine::scale(k, k).then(local).then(t), line);
+            draw_elements(*plan.elements, local.then(t), line);
         }
     }
+}
+
+template <class Line>
+void glyph_lines(DrawContext& ctx, const PlacedGlyph& g, const Affine& t, Line&& line) {
+    if (const auto plan = plan_glyph(ctx, g, t)) draw_plan(ctx, *plan, t, line);
 }
 
 template <class Line>
@@ -236,12 +257,40 @@ std::int32_t to_i32(double v) { return saturating_cast<std::int32_t>(v); }
 geom::Rect bounds_with_extents(DrawContext& ctx, const Affine& transform, std::vector<std::pair<double, double>>* glyph_y,
                                std::vector<std::pair<double, double>>* deco_y) {
     Box total;
+    // Under a plain translation a glyph's flattened box moves with it: boxes
+    // are measured once per glyph outline and matrix and then moved.
+    const bool translate_only = !ctx.warp && linear_is_identity(transform);
+    std::map<std::tuple<std::uint32_t, std::uint32_t, bool, double, double, double, double>, Box> local_boxes;
     for (const auto& g : ctx.layout.glyphs) {
         Box b;
-        glyph_lines(ctx, g, transform, [&](Point p, Point q) {
-            b.add(p);
-            b.add(q);
-        });
+        const auto plan = plan_glyph(ctx, g, transform);
+        if (plan && translate_only) {
+            const auto& m = plan->to_layout.m;
+            const auto key = std::make_tuple(g.run, g.glyph_id, plan->hinted, m[0], m[1], m[2], m[3]);
+            auto it = local_boxes.find(key);
+            if (it == local_boxes.end()) {
+                Box local;
+                const Affine lin{{m[0], m[1], m[2], m[3], 0, 0}};
+                draw_elements(*plan->elements, lin, [&](Point p, Point q) {
+                    local.add(p);
+                    local.add(q);
+                });
+                it = local_boxes.emplace(key, local).first;
+            }
+            if (it->second.any) {
+                for (int i = 0; i < plan->copies; ++i) {
+                    const Point o = plan->offset(i);
+                    const double dx = m[4] + o.x + transform.m[4], dy = m[5] + o.y + transform.m[5];
+                    b.add({it->second.x0 + dx, it->second.y0 + dy});
+                    b.add({it->second.x1 + dx, it->second.y1 + dy});
+                }
+            }
+        } else if (plan) {
+            draw_plan(ctx, *plan, transform, [&](Point p, Point q) {
+                b.add(p);
+                b.add(q);
+            });
+        }
         if (b.any) {
             total.add({b.x0, b.y0});
             total.add({b.x1, b.y1});
