@@ -92,7 +92,8 @@ void FontLibrary::load_system_fonts() {
     system_fonts_loaded_ = true;
     std::vector<std::filesystem::path> folders;
     if (FcConfig* config = FcInitLoadConfig()) {
-        if (FcStrList* dirs = FcConfigGetConfigDirs(config)) {
+        // The <dir> folders of the configuration (sub-folders are walked by the scan).
+        if (FcStrList* dirs = FcConfigGetFontDirs(config)) {
             while (FcChar8* d = FcStrListNext(dirs)) folders.emplace_back(reinterpret_cast<const char*>(d));
             FcStrListDone(dirs);
         }
