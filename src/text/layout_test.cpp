@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include "text/optical_kern_measure.h"
+#include "text/run_properties.h"
 #include "text/test_fonts.h"
 
 namespace lf::text {
@@ -500,6 +501,61 @@ TEST(Layout, LongTextsReopenClosedFaces) {
     ASSERT_EQ(hebrew.size(), 4u);
     EXPECT_EQ(hebrew[2], alone.glyphs[0].glyph_id);
     EXPECT_EQ(hebrew[3], alone.glyphs[1].glyph_id);
+}
+
+TEST(Layout, BoxBaselinesAndOverflow) {
+    auto& sys = test_font_system();
+    // The first baseline sits the height of the font's d below the box's top.
+    const auto l = layout_text(sys, layer("abc", style("Noto Sans", 20), {}, doc::BoxText{5, 10, 200, 100}), 72);
+    FontHandle* h = sys.library.open_face(sys.library.find_family("Noto Sans")->faces[0]);
+    const float d_top = *h->glyph_top(h->glyph_index('d')) * 20 / h->metrics().units_per_em;
+    ASSERT_EQ(l.lines.size(), 1u);
+    EXPECT_NEAR(l.lines[0].baseline, 10 + d_top, 1e-4);
+    EXPECT_NEAR(l.lines[0].x0, 5, 1e-4);
+    // Lines whose baseline falls more than 0.5 below the box are dropped with the rest of their paragraph.
+    doc::ParagraphStyle ps;
+    ps.every_line_composer = false;
+    const auto cut = layout_text(sys, layer("one two three four five six seven", style("Noto Sans", 20), ps,
+                                            doc::BoxText{0, 0, 60, 50}), 72);
+    ASSERT_FALSE(cut.lines.empty());
+    for (const auto& line : cut.lines) EXPECT_LE(line.baseline, 50.5f);
+    EXPECT_LT(cut.lines.back().text_end, 33u);
+    // A vertical layer with a path ignores the path.
+    auto v = layer("\xe4\xb8\xad", style("Noto Sans CJK JP", 20));
+    v.orientation = doc::TextOrientation::Vertical;
+    v.path = doc::TextPath{{{{{0, 0}, {10, 0}, {20, 0}, {30, 0}}}}, false, 0};
+    EXPECT_EQ(layout_text(sys, v, 72).glyphs[0].kind, GlyphKind::Upright);
+}
+
+TEST(Layout, RunStyleProperties) {
+    auto s = style("Fo\"o\\", 10);
+    s.weight = 0;
+    s.italic = true;
+    s.tracking = 100;
+    s.faux_bold = true;
+    s.kerning = doc::KerningMode::Optical;
+    s.ligatures = false;
+    s.discretionary_ligatures = true;
+    s.caps = doc::CapsStyle::SmallCaps;
+    s.features = {{"ss01", 1}, {"toolong", 1}};
+    s.variations = {{"wght", 650.5f}, {"bad", 1}};
+    s.language = "de-CH";
+    const auto p = run_style_properties(s, 2, {"Inter", "Noto Sans"}, 3);
+    EXPECT_EQ(p.font_stack, "\"Foo\", \"Inter\", \"Noto Sans\", sans-serif");
+    EXPECT_EQ(p.font_size, 20);
+    EXPECT_EQ(p.font_weight, 1);
+    EXPECT_TRUE(p.italic);
+    EXPECT_EQ(p.font_features, (std::vector<std::string>{"\"kern\" 0", "\"liga\" 0", "\"clig\" 0", "\"dlig\" 1",
+                                                         "\"smcp\" 1", "\"ss01\" 1"}));
+    EXPECT_EQ(p.font_variations, std::vector<std::string>{"\"wght\" 650.5"});
+    EXPECT_NEAR(p.letter_spacing, 100.0f / 1000 * 20 + 0.02685546875f * 20, 1e-6);
+    EXPECT_EQ(p.brush, (StyleRunBrush{3, VerticalClass::Sideways}));
+    EXPECT_EQ(p.locale, "de-CH");
+    s.language = "not a tag!";
+    s.weight = 5000;
+    const auto q = run_style_properties(s, 1, {}, 0);
+    EXPECT_EQ(q.locale, std::nullopt);
+    EXPECT_EQ(q.font_weight, 1000);
 }
 
 TEST(Layout, ParagraphRanges) {
