@@ -37,7 +37,7 @@ struct RenderedText {
 // Rows of each band; the last band may be shorter. Exposed for tests, which
 // compare banded and single-band renderings.
 struct RenderOptions {
-    std::uint64_t band_pixels = 1u << 18;  // pixels per band (at least one row)
+    std::uint64_t band_pixels = 1u << 17;  // pixels per band (at least one row)
 };
 
 RenderedText render_text(const TextLayout& layout, const geom::Affine& transform, color::PixelFormat format,
