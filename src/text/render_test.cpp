@@ -1,7 +1,10 @@
 #include "text/render.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numeric>
+#include <random>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -372,6 +375,47 @@ TEST(Render, WarpAndRotationStayInsideBounds) {
         EXPECT_TRUE(r.bounds.contains(r.surface.content_bounds()));
         EXPECT_FALSE(r.surface.content_bounds().is_empty());
     }
+}
+
+}  // namespace
+}  // namespace lf::text
+
+namespace lf::text {
+namespace {
+
+// Damaged font files: whatever registers lays out and renders without
+// crashing, in every mode and in vertical text.
+TEST(RenderFuzz, DamagedFontsLayOutAndRender) {
+    const char* sources[] = {testing::kNotoSans, "/usr/share/fonts/opentype/inter/Inter-Regular.otf"};
+    std::mt19937 rng(99);
+    int registered = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::ifstream in(sources[round % 2], std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const int edits = 1 + static_cast<int>(rng() % 40);
+        for (int e = 0; e < edits; ++e) {
+            // Damage the tables' directory and data alike.
+            const auto pos = (rng() % 2 ? rng() % 512 : rng()) % bytes.size();
+            bytes[pos] = static_cast<std::uint8_t>(rng());
+        }
+        if (round % 7 == 0) bytes.resize(bytes.size() * (rng() % 100) / 100);
+        FontSystem sys{FontLibrary{}, {}};
+        const auto names = sys.library.register_font_data(std::move(bytes));
+        if (names.empty()) continue;
+        ++registered;
+        auto st = testing::style(names.front(), 24);
+        st.kerning = doc::KerningMode::Optical;
+        auto t = testing::layer("Hamburgefonstiv 0123 \xc3\xa9 office", st);
+        if (round % 3 == 0) t.orientation = doc::TextOrientation::Vertical;
+        const auto lay = layout_text(sys, t, 72);
+        for (const auto aa : {AntiAlias::None, AntiAlias::Sharp, AntiAlias::Smooth}) {
+            const auto r = render_text(lay, geom::Affine::translate(5.5, 30.25), color::kRgba8, aa, std::nullopt);
+            if (!r.bounds.is_empty()) {
+                EXPECT_TRUE(r.bounds.contains(r.surface.content_bounds()));
+            }
+        }
+    }
+    EXPECT_GT(registered, 10);
 }
 
 }  // namespace
