@@ -35,6 +35,13 @@ FontBlob make_font_blob(std::vector<std::uint8_t> bytes) {
     return b;
 }
 
+FontBlob static_font_blob(std::span<const std::uint8_t> bytes) {
+    FontBlob b;
+    b.id = next_blob_id();
+    b.data = bytes;
+    return b;
+}
+
 std::optional<FontBlob> map_font_file(const std::string& path) {
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
     if (blob == nullptr) return std::nullopt;

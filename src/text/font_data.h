@@ -32,6 +32,8 @@ struct FontBlob {
 
 // Wraps bytes with a fresh identity (a process-wide counter).
 FontBlob make_font_blob(std::vector<std::uint8_t> bytes);
+// Bytes that live for the whole run (built into the program), with a fresh identity.
+FontBlob static_font_blob(std::span<const std::uint8_t> bytes);
 // Maps a font file read-only; absent when it cannot be read.
 std::optional<FontBlob> map_font_file(const std::string& path);
 

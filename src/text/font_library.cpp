@@ -30,10 +30,7 @@ FontLibrary FontLibrary::with_builtin_fonts() {
     FontLibrary lib;
     for (const auto& f : builtin_fonts()) {
         // Embedded bytes live for the whole run: no copy needed.
-        FontBlob blob;
-        blob.id = make_font_blob({}).id;
-        blob.data = f.bytes;
-        lib.add_faces(blob);
+        lib.add_faces(static_font_blob(f.bytes));
     }
     lib.psd_match_cache_.clear();
     lib.refresh_defaults();
