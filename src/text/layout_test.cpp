@@ -88,6 +88,16 @@ TEST(LayoutPeer, RunsMatchHbShape) {
             pen += peer[i].ax;
         }
     }
+    // The features reached shaping: small caps and ligatures change the glyphs.
+    auto plain = style("Noto Sans", 20);
+    auto caps = plain;
+    caps.caps = doc::CapsStyle::SmallCaps;
+    EXPECT_NE(layout_text(sys, layer("Caps", plain), 72).glyphs[1].glyph_id,
+              layout_text(sys, layer("Caps", caps), 72).glyphs[1].glyph_id);
+    auto no_liga = plain;
+    no_liga.ligatures = false;
+    EXPECT_LT(layout_text(sys, layer("office", plain), 72).glyphs.size(),
+              layout_text(sys, layer("office", no_liga), 72).glyphs.size());
 }
 
 // Variation coordinates reach shaping: advances equal hb-shape's at the same axis values.
