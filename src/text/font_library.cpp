@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <fontconfig/fontconfig.h>
+#include <unicode/unistr.h>
 
 #include "text/font_names.h"
 #include "text/builtin_fonts.h"
@@ -12,10 +13,19 @@ namespace lf::text {
 
 namespace {
 
+// The look-up key of a family name: Unicode case folding (ASCII by table).
 std::string lower_ascii(std::string_view s) {
     std::string out(s);
-    for (auto& c : out)
+    bool ascii = true;
+    for (auto& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    }
+    if (ascii) return out;
+    out.clear();
+    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
+        .foldCase()
+        .toUTF8String(out);
     return out;
 }
 

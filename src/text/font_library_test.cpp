@@ -39,6 +39,7 @@ TEST(FontLibrary, BuiltinFamiliesAndGenerics) {
         EXPECT_FALSE(f.italic);
     }
     EXPECT_TRUE(lib.family_faces("Nope").empty());
+    EXPECT_EQ(lib.family_faces("INTER").size(), 3u);
     for (const char* g : {"sans-serif", "serif", "system-ui", "ui-sans-serif"}) {
         const auto fams = lib.generic_families(g);
         ASSERT_EQ(fams.size(), 1u) << g;
