@@ -387,6 +387,7 @@ private:
         }
         // Clusters in buffer order, then logical.
         std::vector<ShapedCluster> vis;
+        vis.reserve(count);
         for (unsigned g = 0; g < count;) {
             unsigned h = g + 1;
             while (h < count && gi[h].cluster == gi[g].cluster) ++h;
