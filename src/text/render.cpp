@@ -124,22 +124,33 @@ void warped_line(const geom::WarpPatch& patch, const Affine& t, Point p0, Point 
 struct OutlineSource {
     const TextLayout& layout;
     std::map<std::pair<std::uint64_t, std::uint32_t>, std::unique_ptr<FontHandle>> fonts;
-    std::unordered_map<std::uint64_t, std::optional<std::vector<OutlineElement>>> outlines;
+    // Unhinted outlines by font, face, variation and glyph: shared by every run of that font.
+    std::map<std::tuple<std::uint64_t, std::uint32_t, std::vector<std::int16_t>, std::uint32_t>,
+             std::optional<std::vector<OutlineElement>>>
+        outlines;
     std::unordered_map<std::uint32_t, float> unit_scale;  // run -> pixels per font unit
 
+    FontHandle* font_of(const GlyphRun& run) {
+        auto fit = fonts.find({run.font.id, run.font_index});
+        if (fit == fonts.end())
+            fit = fonts.emplace(std::make_pair(run.font.id, run.font_index), FontHandle::open(run.font, run.font_index)).first;
+        return fit->second.get();
+    }
+
     const std::vector<OutlineElement>* outline(std::uint32_t run_index, std::uint32_t glyph) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(run_index) << 32) | glyph;
+        const auto& run = layout.runs[run_index];
+        if (!unit_scale.contains(run_index)) {
+            FontHandle* h = font_of(run);
+            unit_scale[run_index] = h ? run.font_size / h->metrics().units_per_em : 0.0f;
+        }
+        const auto key = std::make_tuple(run.font.id, run.font_index, run.coords, glyph);
         auto it = outlines.find(key);
         if (it != outlines.end()) return it->second ? &*it->second : nullptr;
         std::optional<std::vector<OutlineElement>> result;
-        const auto& run = layout.runs[run_index];
-        auto fit = fonts.find({run.font.id, run.font_index});
-        if (fit == fonts.end()) fit = fonts.emplace(std::make_pair(run.font.id, run.font_index), FontHandle::open(run.font, run.font_index)).first;
-        if (FontHandle* h = fit->second.get()) {
+        if (FontHandle* h = font_of(run)) {
             h->set_coords(run.coords);
             std::vector<OutlineElement> els;
             if (h->outline(glyph, els)) result = std::move(els);
-            unit_scale[run_index] = run.font_size / h->metrics().units_per_em;
         }
         it = outlines.emplace(key, std::move(result)).first;
         return it->second ? &*it->second : nullptr;
@@ -217,6 +228,19 @@ void draw_plan(DrawContext& ctx, const GlyphPlan& plan, const Affine& t, Line&& 
     }
 }
 
+// Identifies a glyph outline drawn with a matrix's linear part: the same font,
+// size, variation and glyph in any run of the text (hinted outlines belong to
+// their run).
+using ShapeKey = std::tuple<std::uint64_t, std::uint32_t, float, std::vector<std::int16_t>, std::uint32_t, std::int64_t,
+                            double, double, double, double>;
+
+ShapeKey shape_key(const TextLayout& layout, const PlacedGlyph& g, const GlyphPlan& plan) {
+    const auto& run = layout.runs[g.run];
+    const auto& m = plan.to_layout.m;
+    return {run.font.id, run.font_index, run.font_size, run.coords, g.glyph_id,
+            plan.hinted ? static_cast<std::int64_t>(g.run) : -1, m[0], m[1], m[2], m[3]};
+}
+
 template <class Line>
 void glyph_lines(DrawContext& ctx, const PlacedGlyph& g, const Affine& t, Line&& line) {
     if (const auto plan = plan_glyph(ctx, g, t)) draw_plan(ctx, *plan, t, line);
@@ -260,13 +284,13 @@ geom::Rect bounds_with_extents(DrawContext& ctx, const Affine& transform, std::v
     // Under a plain translation a glyph's flattened box moves with it: boxes
     // are measured once per glyph outline and matrix and then moved.
     const bool translate_only = !ctx.warp && linear_is_identity(transform);
-    std::map<std::tuple<std::uint32_t, std::uint32_t, bool, double, double, double, double>, Box> local_boxes;
+    std::map<ShapeKey, Box> local_boxes;
     for (const auto& g : ctx.layout.glyphs) {
         Box b;
         const auto plan = plan_glyph(ctx, g, transform);
         if (plan && translate_only) {
             const auto& m = plan->to_layout.m;
-            const auto key = std::make_tuple(g.run, g.glyph_id, plan->hinted, m[0], m[1], m[2], m[3]);
+            const auto key = shape_key(ctx.layout, g, *plan);
             auto it = local_boxes.find(key);
             if (it == local_boxes.end()) {
                 Box local;
@@ -419,6 +443,8 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
         return style < colour_of_style.size() ? colour_of_style[style] : -1;
     };
     Rasterizer ras(w, h, 0, std::min(h, band_rows));
+    const bool translate_only = !warp && linear_is_identity(transform);
+    std::map<ShapeKey, std::vector<std::array<double, 4>>> local_lines;
     for (std::uint64_t by0 = 0; by0 < h; by0 += band_rows) {
         const std::uint64_t by1 = std::min(h, by0 + band_rows);
         const double band_top = static_cast<double>(rect.y0) + static_cast<double>(by0) - 2;
@@ -434,8 +460,29 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
             for (std::size_t gi = 0; gi < layout.glyphs.size(); ++gi) {
                 const auto& g = layout.glyphs[gi];
                 if (style_colour(g.style) != static_cast<std::int64_t>(ci) || !overlaps(glyph_y[gi])) continue;
-                glyph_lines(ctx, g, tp, line);
+                const auto plan = plan_glyph(ctx, g, tp);
+                if (!plan) continue;
                 drew = true;
+                if (!translate_only) {
+                    draw_plan(ctx, *plan, tp, line);
+                    continue;
+                }
+                // Under a plain translation a glyph's flattened lines move with
+                // it: they are flattened once per outline and matrix.
+                const auto& m = plan->to_layout.m;
+                const auto key = shape_key(layout, g, *plan);
+                auto it = local_lines.find(key);
+                if (it == local_lines.end()) {
+                    std::vector<std::array<double, 4>> lines;
+                    draw_elements(*plan->elements, Affine{{m[0], m[1], m[2], m[3], 0, 0}},
+                                  [&](Point p, Point q) { lines.push_back({p.x, p.y, q.x, q.y}); });
+                    it = local_lines.emplace(key, std::move(lines)).first;
+                }
+                for (int i = 0; i < plan->copies; ++i) {
+                    const Point o = plan->offset(i);
+                    const double dx = m[4] + o.x + tp.m[4], dy = m[5] + o.y + tp.m[5];
+                    for (const auto& l : it->second) ras.draw_line(l[0] + dx, l[1] + dy, l[2] + dx, l[3] + dy);
+                }
             }
             for (std::size_t di = 0; di < layout.decorations.size(); ++di) {
                 const auto& d = layout.decorations[di];
