@@ -508,15 +508,15 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
             const auto [ia, ib] = ink[r];
             if (ia >= ib) continue;
             float* row = pixels.data() + r * w * stride;
-            // Un-premultiply; find the pixels with some alpha.
-            std::uint64_t a = w, b = 0;
-            for (std::uint64_t x = ia; x < ib; ++x) {
+            // The pixels with some alpha lie from a to b; un-premultiply them.
+            std::uint64_t a = ia, b = ib;
+            while (a < b && !(row[a * stride + nc] > 0)) ++a;
+            while (b > a && !(row[(b - 1) * stride + nc] > 0)) --b;
+            for (std::uint64_t x = a; x < b; ++x) {
                 float* px = row + x * stride;
                 const float al = px[nc];
                 if (!(al > 0)) continue;
                 for (std::size_t c = 0; c < nc; ++c) px[c] = std::clamp(px[c] / al, 0.0f, 1.0f);
-                a = std::min(a, x);
-                b = x + 1;
             }
             // Only pixels with some alpha are written: the rest equal the empty
             // surface's default pixel, so no tile is made for empty space.
