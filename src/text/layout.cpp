@@ -161,9 +161,18 @@ struct StyleInfo {
     hb_language_t language = HB_LANGUAGE_INVALID;
 };
 
+// Scratch space reused from paragraph to paragraph and call to call (the
+// buffers keep their capacity; nothing in them outlives a paragraph).
 struct ShapingContext {
     hb_buffer_t* buffer = hb_buffer_create();
     std::unique_ptr<icu::BreakIterator> breaker;
+    std::vector<FriBidiChar> cps;
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<FriBidiLevel> levels;
+    std::vector<hb_script_t> scripts;
+    std::vector<std::uint8_t> common;
+    std::vector<std::uint32_t> style_of;
     ~ShapingContext() { hb_buffer_destroy(buffer); }
 };
 
@@ -246,11 +255,16 @@ public:
         const std::size_t n = chars.size();
         if (n == 0) return;
         // Bidi levels.
-        std::vector<FriBidiChar> cps(n);
+        auto& ctx = context();
+        auto& cps = ctx.cps;
+        auto& types = ctx.types;
+        auto& brackets = ctx.brackets;
+        auto& levels = ctx.levels;
+        cps.resize(n);
         for (std::size_t i = 0; i < n; ++i) cps[i] = chars[i].cp;
-        std::vector<FriBidiCharType> types(n);
-        std::vector<FriBidiBracketType> brackets(n);
-        std::vector<FriBidiLevel> levels(n, 0);
+        types.resize(n);
+        brackets.resize(n);
+        levels.assign(n, 0);
         fribidi_get_bidi_types(cps.data(), static_cast<FriBidiStrIndex>(n), types.data());
         fribidi_get_bracket_types(cps.data(), static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
         FriBidiParType base = FRIBIDI_PAR_ON;
@@ -260,8 +274,10 @@ public:
         }
         // Scripts, with common and inherited characters joining their neighbours.
         hb_unicode_funcs_t* ufuncs = hb_unicode_funcs_get_default();
-        std::vector<hb_script_t> scripts(n);
-        std::vector<bool> common(n);
+        auto& scripts = ctx.scripts;
+        auto& common = ctx.common;
+        scripts.resize(n);
+        common.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const char32_t c = chars[i].cp;
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -287,7 +303,8 @@ public:
         for (auto& s : scripts)
             if (weak(s)) s = HB_SCRIPT_COMMON;
         // Styles and fonts.
-        std::vector<std::uint32_t> style_of(n);
+        auto& style_of = ctx.style_of;
+        style_of.resize(n);
         std::vector<FaceChoice> font_of(n);
         for (std::size_t i = 0; i < n; ++i) {
             const auto off = chars[i].off < para.mark ? 0 : chars[i].off - para.mark;
