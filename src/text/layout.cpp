@@ -983,6 +983,9 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
     out.clusters.reserve(text.size());
     glyph_adv.reserve(text.size());
 
+    const bool any_all_caps = std::any_of(styles.begin(), styles.end(), [](const StyleInfo& i) {
+        return i.style.caps == doc::CapsStyle::AllCaps;
+    });
     const auto paragraphs = paragraph_ranges(text);
     for (std::size_t pi = 0; pi < paragraphs.size(); ++pi) {
         const auto [s, e] = paragraphs[pi];
@@ -995,14 +998,21 @@ TextLayout layout_text(FontSystem& system, const doc::TextContent& layer, float 
         if (pstyle.direction == doc::TextDirection::Ltr) para.text = "\xE2\x80\x8E";
         else if (pstyle.direction == doc::TextDirection::Rtl) para.text = "\xE2\x80\x8F";
         para.mark = static_cast<std::uint32_t>(para.text.size());
-        for (const auto& c : decode(std::string_view(text).substr(s, t - s))) {
-            if (c.cp == 3) {
-                para.text.push_back('\n');
-                continue;
+        para.text.reserve(para.mark + (t - s));
+        if (!any_all_caps) {
+            // Byte 0x03 never occurs inside a multi-byte character.
+            para.text.append(text, s, t - s);
+            std::replace(para.text.begin() + para.mark, para.text.end(), '\x03', '\n');
+        } else {
+            for (const auto& c : decode(std::string_view(text).substr(s, t - s))) {
+                if (c.cp == 3) {
+                    para.text.push_back('\n');
+                    continue;
+                }
+                const auto& st = styles[shaper.run_at(s + c.off)].style;
+                if (st.caps == doc::CapsStyle::AllCaps) para.text += upper_same_length(c.cp, c.len);
+                else para.text.append(text, s + c.off, c.len);
             }
-            const auto& st = styles[shaper.run_at(s + c.off)].style;
-            if (st.caps == doc::CapsStyle::AllCaps) para.text += upper_same_length(c.cp, c.len);
-            else para.text.append(text, s + c.off, c.len);
         }
         // Line break opportunities.
         para.break_ok.assign(para.text.size() + 1, false);
