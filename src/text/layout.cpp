@@ -1,6 +1,7 @@
 #include "text/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -226,9 +227,23 @@ public:
     }
 
     // Open faces were closed: forget the choices that point at them.
-    void forget_faces() { cache_.clear(); }
+    void forget_faces() {
+        cache_.clear();
+        ascii_.clear();
+    }
 
     FaceChoice choose(std::uint32_t style, char32_t cp) {
+        if (cp < 128) {
+            // ASCII choices of a style sit in a small table.
+            if (ascii_.size() <= style) ascii_.resize(style + 1);
+            auto& table = ascii_[style];
+            if (!table[cp].known) table[cp] = {choose_uncached(style, cp), true};
+            return table[cp].choice;
+        }
+        return choose_uncached(style, cp);
+    }
+
+    FaceChoice choose_uncached(std::uint32_t style, char32_t cp) {
         const auto key = (static_cast<std::uint64_t>(style) << 32) | cp;
         if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
         const auto& info = styles_[style];
@@ -454,6 +469,11 @@ private:
     const std::vector<std::uint64_t>& run_starts_;
     bool vertical_ = false;
     std::unordered_map<std::uint64_t, FaceChoice> cache_;
+    struct AsciiChoice {
+        FaceChoice choice;
+        bool known = false;
+    };
+    std::vector<std::array<AsciiChoice, 128>> ascii_;
 };
 
 // ---- lines -----------------------------------------------------------------------------
