@@ -145,6 +145,15 @@ void BM_RenderText200Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderText200Lines)->Unit(benchmark::kMillisecond);
 
+// The same with grey-scale hinting (Sharp): hinted outlines per glyph run.
+void BM_RenderText200LinesSharp(benchmark::State& state) {
+    const auto& layout = two_hundred_lines();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render_text(layout, geom::Affine::translate(10, 40), color::kRgba8, AntiAlias::Sharp,
+                                             std::nullopt));
+}
+BENCHMARK(BM_RenderText200LinesSharp)->Unit(benchmark::kMillisecond);
+
 // The peer: FreeType renders each glyph of the same layout unhinted at its
 // sub-pixel position and blends it source-over into an f32 RGBA buffer of the
 // same rectangle, written into a surface the same way.

@@ -200,6 +200,7 @@ void FontHandle::set_coords(std::span<const std::int16_t> coords) {
         for (auto c : coords) ft_coords.push_back(static_cast<FT_Fixed>(c) * 4);
         FT_Set_Var_Blend_Coordinates(face_, static_cast<FT_UInt>(ft_coords.size()),
                                      ft_coords.empty() ? nullptr : ft_coords.data());
+        char_size_ = 0;
     }
     read_metrics(hb_font_, metrics_);
 }
@@ -364,7 +365,12 @@ bool FontHandle::hinted_outline(std::uint32_t glyph, float pixels, int mode, std
     out.clear();
     if (!(pixels > 0) || !std::isfinite(pixels)) return false;
     const FT_F26Dot6 size = std::max<FT_F26Dot6>(1, saturating_round<FT_F26Dot6>(pixels * 64.0f));
-    if (FT_Set_Char_Size(face_, 0, size, 72, 72) != 0) return false;
+    // Setting a size runs the font's size program: only when it changes.
+    if (size != char_size_) {
+        char_size_ = 0;
+        if (FT_Set_Char_Size(face_, 0, size, 72, 72) != 0) return false;
+        char_size_ = size;
+    }
     const FT_Int32 flags = FT_LOAD_NO_BITMAP | (mode == 1 ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Glyph(face_, glyph, flags) != 0) return false;
     if (face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;

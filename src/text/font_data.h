@@ -125,6 +125,7 @@ private:
     hb_font_t* hb_font_ = nullptr;
     std::vector<std::int16_t> coords_;
     FontMetrics metrics_;
+    long char_size_ = 0;  // the size last set on the FreeType face, 26.6 (0: none)
 };
 
 

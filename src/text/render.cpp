@@ -229,16 +229,18 @@ void draw_plan(DrawContext& ctx, const GlyphPlan& plan, const Affine& t, Line&& 
 }
 
 // Identifies a glyph outline drawn with a matrix's linear part: the same font,
-// size, variation and glyph in any run of the text (hinted outlines belong to
-// their run).
+// size, variation and glyph in any run of the text (hinted outlines by their
+// hinting instance).
 using ShapeKey = std::tuple<std::uint64_t, std::uint32_t, float, std::vector<std::int16_t>, std::uint32_t, std::int64_t,
                             double, double, double, double>;
 
-ShapeKey shape_key(const TextLayout& layout, const PlacedGlyph& g, const GlyphPlan& plan) {
+ShapeKey shape_key(const TextLayout& layout, const HintedOutlineCache& cache, const PlacedGlyph& g,
+                   const GlyphPlan& plan) {
     const auto& run = layout.runs[g.run];
     const auto& m = plan.to_layout.m;
-    return {run.font.id, run.font_index, run.font_size, run.coords, g.glyph_id,
-            plan.hinted ? static_cast<std::int64_t>(g.run) : -1, m[0], m[1], m[2], m[3]};
+    std::int64_t hinted = -1;
+    if (plan.hinted) hinted = static_cast<std::int64_t>(cache.run_instance.at(g.run));
+    return {run.font.id, run.font_index, run.font_size, run.coords, g.glyph_id, hinted, m[0], m[1], m[2], m[3]};
 }
 
 template <class Line>
@@ -290,7 +292,7 @@ geom::Rect bounds_with_extents(DrawContext& ctx, const Affine& transform, std::v
         const auto plan = plan_glyph(ctx, g, transform);
         if (plan && translate_only) {
             const auto& m = plan->to_layout.m;
-            const auto key = shape_key(ctx.layout, g, *plan);
+            const auto key = shape_key(ctx.layout, ctx.cache, g, *plan);
             auto it = local_boxes.find(key);
             if (it == local_boxes.end()) {
                 Box local;
@@ -470,7 +472,7 @@ RenderedText render_text(const TextLayout& layout, const geom::Affine& transform
                 // Under a plain translation a glyph's flattened lines move with
                 // it: they are flattened once per outline and matrix.
                 const auto& m = plan->to_layout.m;
-                const auto key = shape_key(layout, g, *plan);
+                const auto key = shape_key(layout, cache, g, *plan);
                 auto it = local_lines.find(key);
                 if (it == local_lines.end()) {
                     std::vector<std::array<double, 4>> lines;

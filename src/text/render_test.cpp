@@ -420,3 +420,31 @@ TEST(RenderFuzz, DamagedFontsLayOutAndRender) {
 
 }  // namespace
 }  // namespace lf::text
+
+namespace lf::text {
+namespace {
+
+TEST(HintedOutlines, CachedPerInstanceAndGlyph) {
+    const auto blob = test_font_system().library.find_family("Inter")->faces[0].blob;
+    GlyphRun run;
+    run.font = blob;
+    run.font_size = 20;
+    HintedOutlineCache cache;
+    const auto* a = hinted_glyph_outline(cache, 2, 0, run, 36);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->empty());
+    EXPECT_EQ(hinted_glyph_outline(cache, 2, 0, run, 36), a);  // hinted once
+    EXPECT_EQ(hinted_glyph_outline(cache, 2, 7, run, 36), a);  // another run of the same font instance
+    EXPECT_EQ(cache.instances.size(), 1u);
+    // A run whose font cannot be opened: nothing, remembered.
+    GlyphRun broken;
+    broken.font = make_font_blob({1, 2, 3});
+    broken.font_size = 20;
+    EXPECT_EQ(hinted_glyph_outline(cache, 2, 1, broken, 36), nullptr);
+    EXPECT_EQ(hinted_glyph_outline(cache, 2, 1, broken, 37), nullptr);
+    EXPECT_EQ(cache.instances.size(), 2u);
+    EXPECT_EQ(cache.instances[1], nullptr);
+}
+
+}  // namespace
+}  // namespace lf::text
