@@ -1,0 +1,1 @@
+lf_benchmark(text_bench.cpp DEPS text)
