@@ -170,7 +170,7 @@ void PlanBuilder::retain(std::uint32_t slot) {
 
 void PlanBuilder::release(std::uint32_t slot) {
     if (slot >= refs.size() || refs[slot] == 0) panic("plan releases a slot nobody holds");
-    if (--refs[slot] == 0) free_slots.push_back(slot);
+    if (--refs[slot] == 0 && reuse_slots) free_slots.push_back(slot);
 }
 
 void PlanBuilder::push_into(PlanStep step, std::uint32_t target) {
@@ -655,9 +655,12 @@ Planned<std::uint32_t> plan_clipped_layer(PlanBuilder& b, const Layer& layer, st
 
 // ---- the entry ----------------------------------------------------------------------
 
-Planned<GpuPlan> gpu_plan_notes(const doc::Document& document) {
+Planned<GpuPlan> gpu_plan_notes(const doc::Document& document) { return gpu_plan_notes(document, true); }
+
+Planned<GpuPlan> gpu_plan_notes(const doc::Document& document, bool reuse_slots) {
     if (auto r = document_checks(document); !r) return std::unexpected(r.error());
     PlanBuilder b(document);
+    b.reuse_slots = reuse_slots;
     const std::uint32_t clear = b.push(step_of(PassKind::Clear));
     const LayerPtrs top = pointers(document.layers);
     std::size_t start = 0;

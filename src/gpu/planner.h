@@ -45,6 +45,9 @@ struct PlanBuilder {
     geom::Rect region;
     color::SampleType sample = color::SampleType::U8;
     color::ColorMode mode = color::ColorMode::Rgb;
+    // Freed slots are handed out again; off, every step gets a slot of its own
+    // (the same plan without reuse, which checks read the data flow against).
+    bool reuse_slots = true;
 
     explicit PlanBuilder(const doc::Document& doc);
 
@@ -61,6 +64,8 @@ struct PlanBuilder {
 
 // The planner entry: the document checks, in order, then the plan.
 Planned<GpuPlan> gpu_plan_notes(const doc::Document& document);
+// As gpu_plan_notes, with the builder's slot reuse switched as given.
+Planned<GpuPlan> gpu_plan_notes(const doc::Document& document, bool reuse_slots);
 
 // The recursive layer checks of layers that only the CPU draws right
 // (clipping bases, Stroke Emboss, masks hiding effects, interior blending).
