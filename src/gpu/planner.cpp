@@ -16,6 +16,7 @@
 #include "core/panic.h"
 #include "doc/effects.h"
 #include "doc/text.h"
+#include "gpu/fx_chain.h"
 
 namespace lf::gpu {
 
@@ -93,12 +94,6 @@ std::uint32_t push_surface_content(PlanBuilder& b, doc::LayerId owner, std::uint
 }
 
 bool effects_on(const Layer& l) { return l.effects.any_enabled(); }
-
-// Layer effects are drawn by the effect chain, which this planner does not
-// build yet: such a layer goes to the CPU compositor.
-PlanNote effects_note(const Layer& layer) {
-    return note(fmt::format("layer effects of `{}` (composited on the CPU)", layer.name));
-}
 
 float layer_opacity(const Layer& l) { return l.opacity * l.fill_opacity; }
 
@@ -469,7 +464,7 @@ Planned<std::uint32_t> gpu_layer_plan(PlanBuilder& b, const Layer& layer, std::s
     const auto* group = layer.content_as<doc::GroupContent>();
 
     if (group && layer.fill_opacity >= 1.0f && layer.blend == color::BlendMode::PassThrough) {
-        if (effects_on(layer)) return std::unexpected(effects_note(layer));
+        if (effects_on(layer)) return plan_layer_effects(b, layer, clipped, backdrop, false);
         if (!clipped.empty())
             for (const Layer& child : group->children)
                 if (child.visible && child.is_adjustment())
@@ -541,7 +536,7 @@ Planned<std::uint32_t> gpu_layer_plan(PlanBuilder& b, const Layer& layer, std::s
         return b.push(std::move(mix));
     }
 
-    if (effects_on(layer)) return std::unexpected(effects_note(layer));
+    if (effects_on(layer)) return plan_layer_effects(b, layer, clipped, backdrop, false);
 
     if (const auto* shape = layer.content_as<doc::ShapeContent>(); shape && !clipped.empty()) {
         if (auto pair = compose::render_shape_fill_and_stroke(*shape, b.region)) {
@@ -628,7 +623,7 @@ Planned<std::uint32_t> plan_clipped_layer(PlanBuilder& b, const Layer& layer, st
             mix.mask = layer_mask_binding(b, layer);
             return b.push(std::move(mix));
         }
-        if (effects_on(layer)) return std::unexpected(effects_note(layer));
+        if (effects_on(layer)) return plan_layer_effects(b, layer, {}, under, true);
         auto c = plan_layer_content(b, layer);
         if (!c) return c;
         PlanStep atop = step_of(PassKind::Atop);
