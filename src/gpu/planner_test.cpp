@@ -637,7 +637,27 @@ Layer random_layer(std::mt19937& rng, int depth) {
     if (pick(4) == 0) l.opacity = 0.5f;
     if (pick(5) == 0) l.mask = doc::LayerMask::reveal_all();
     if (pick(6) == 0) l.excluded_channels = 2;
-    if (pick(6) == 0) l.effects.items.push_back(doc::DropShadow{});
+    if (pick(4) == 0) {
+        // Effects of every kind; bevels that the checks refuse (Stroke Emboss) stay out.
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) {
+            switch (pick(10)) {
+                case 0: l.effects.items.push_back(doc::DropShadow{}); break;
+                case 1: l.effects.items.push_back(doc::InnerShadow{}); break;
+                case 2: l.effects.items.push_back(doc::OuterGlow{}); break;
+                case 3: l.effects.items.push_back(doc::InnerGlow{}); break;
+                case 4: l.effects.items.push_back(stroke_at(static_cast<doc::StrokePosition>(pick(3)))); break;
+                case 5: l.effects.items.push_back(doc::ColorOverlay{}); break;
+                case 6: l.effects.items.push_back(doc::GradientOverlay{}); break;
+                case 7: l.effects.items.push_back(doc::Satin{}); break;
+                default: {
+                    doc::BevelEmboss b;
+                    b.bevel.style = static_cast<doc::BevelStyle>(pick(4));
+                    l.effects.items.push_back(b);
+                }
+            }
+        }
+    }
     if (pick(2)) l.effects.enabled = false;
     return l;
 }
