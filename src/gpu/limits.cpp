@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "doc/effects.h"
+#include "gpu/effect_maps.h"
 #include "gpu/page_grid.h"
 
 namespace lf::gpu {
@@ -43,15 +44,30 @@ std::uint64_t texel_size(const raster::Surface& s, std::uint8_t page_kind) {
 
 }  // namespace
 
-Planned<void> check_plan_limits(const CompositorLimits& limits, const doc::Document&, const GpuPlan& plan) {
+Planned<void> check_plan_limits(const CompositorLimits& limits, const doc::Document& document, const GpuPlan& plan) {
     if (!plan.fx_layers.empty() && !limits.float_map_targets)
         return std::unexpected(
             PlanNote{"layer effects need float effect-map render targets, which this GPU lacks"});
-    for (const FxLayerEntry& fx : plan.fx_layers)
-        for (const doc::Effect& e : fx.layer->effects.items)
-            if (doc::effect_enabled(e) && effect_noise(e) > 0)
+    for (const FxLayerEntry& fx : plan.fx_layers) {
+        const doc::Layer& layer = *fx.layer;
+        if (fx.effect_region.width() > limits.texture_limit || fx.effect_region.height() > limits.texture_limit) {
+            const std::int64_t room = std::int64_t{limits.max_texture_size} - limits.page_size;
+            if (room < 2 * std::int64_t{effect_reach(document, layer)})
                 return std::unexpected(
-                    PlanNote{fmt::format("effect noise on `{}` uses the CPU path", fx.layer->name)});
+                    PlanNote{fmt::format("effects of `{}` reach too far to build per page", layer.name)});
+        }
+        for (const doc::Effect& e : layer.effects.items) {
+            if (!doc::effect_enabled(e)) continue;
+            if (effect_noise(e) > 0)
+                return std::unexpected(PlanNote{fmt::format("effect noise on `{}` uses the CPU path", layer.name)});
+            const EffectMapPlan maps = plan_effect_maps(e, document.global_light.angle, document.global_light.altitude,
+                                                        false, document.patterns, {0, 0});
+            for (const MapPass& p : maps.passes)
+                if (p.lut && p.lut->size() > 4096)
+                    return std::unexpected(
+                        PlanNote{fmt::format("effect blur on `{}` too wide for the GPU path", layer.name)});
+        }
+    }
     for (const PlanStep& s : plan.steps)
         if (s.pattern && (std::int64_t{s.pattern->width} > limits.max_texture_size ||
                           std::int64_t{s.pattern->height} > limits.max_texture_size))
