@@ -27,6 +27,27 @@ TEST(EstimateGpuMemory, CountsTilesOncePerSource) {
     EXPECT_EQ(estimate_gpu_memory(256, d, {-50, -50, -1, -1}), 0u);
 }
 
+TEST(EstimateGpuMemory, AMaskReadByTwoStepsCountsOnce) {
+    doc::Document d = doc::Document::new_empty("d", 512, 512, color::ColorMode::Rgb, color::SampleType::U8);
+    doc::Layer g = doc::Layer::create_group("group", doc::LayerList(std::vector<doc::Layer>{raster_layer({0, 0, 1, 1})}));
+    g.blend = color::BlendMode::PassThrough;
+    doc::LayerMask mask = doc::LayerMask::reveal_all();
+    const float half[1] = {0.5f};
+    mask.surface.fill_rect({0, 0, 256, 256}, half);
+    g.mask = mask;
+    d.layers.push_back(g);
+    doc::Layer clip = raster_layer({0, 0, 1, 1});
+    clip.clipped = true;
+    d.layers.push_back(clip);
+    const auto plan = gpu_plan_notes(d);
+    ASSERT_TRUE(plan);
+    int mask_steps = 0;
+    for (const auto& s : plan->steps) mask_steps += s.mask && s.mask->owner == d.layers[0].id;
+    EXPECT_EQ(mask_steps, 2);  // the pass-through mix and the isolated copy
+    // Mask 256 x 256 x 1, the two raster layers one tile each.
+    EXPECT_EQ(estimate_gpu_memory(256, d, d.canvas_rect()), 256u * 256u * (1u + 4u + 4u));
+}
+
 TEST(EstimateGpuMemory, SharedSourcesAndFailedPlans) {
     doc::Document d = doc::Document::new_empty("d", 512, 512, color::ColorMode::Rgb, color::SampleType::U16);
     d.layers.push_back(raster_layer({0, 0, 256, 256}));
