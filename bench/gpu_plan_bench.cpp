@@ -63,8 +63,8 @@ void BM_PlanDocument(benchmark::State& state) {
     }
     state.counters["steps"] = static_cast<double>(steps);
 }
-// 0: the effect layers' effects switched off (the whole document is planned);
-// 1: switched on (the planner answers its note at the first effect layer).
+// 0: the effect layers' effects switched off; 1: switched on (their effect
+// chains are planned too). The CPU composite below uses the same documents.
 BENCHMARK(BM_PlanDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CpuComposite(benchmark::State& state) {
