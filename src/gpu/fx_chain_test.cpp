@@ -163,5 +163,78 @@ TEST(FxChain, DisabledEffectsKeepTheirPlaceOutOfTheIndex) {
     EXPECT_EQ(paints[0]->flags, F_REL);
 }
 
+doc::Path square(double x0, double y0, double x1, double y1) {
+    doc::Subpath sp;
+    sp.closed = true;
+    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        doc::Knot k;
+        k.anchor = {x, y};
+        k.in_ctrl = k.anchor;
+        k.out_ctrl = k.anchor;
+        sp.knots.push_back(k);
+    }
+    doc::Path p;
+    p.subpaths.push_back(sp);
+    return p;
+}
+
+Layer shape_layer(bool stroked) {
+    doc::ShapeContent shape;
+    shape.path = square(10.5, 10.5, 60.5, 60.5);
+    shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(0, 0, 1)}};
+    if (stroked) {
+        doc::ShapeStroke st;
+        st.width = 4;
+        st.paint = doc::SolidFill{color::Color::rgb(1, 0, 0)};
+        shape.stroke = st;
+    }
+    return Layer::create("shape", std::move(shape));
+}
+
+TEST(FxChain, StrokedShapeIsSplitIntoFillAndStroke) {
+    Layer l = shape_layer(true);
+    l.effects.items.push_back(doc::ColorOverlay{});
+    const GpuPlan p = plan_of({l});
+    const auto contents = of_kind(p, PassKind::Content);
+    ASSERT_EQ(contents.size(), 2u);
+    ASSERT_TRUE(contents[0]->texture && contents[1]->texture);
+    EXPECT_EQ(contents[0]->texture->page_kind, kPageContent);
+    EXPECT_EQ(contents[1]->texture->page_kind, kPageStroke);
+    EXPECT_EQ(p.fx_layers[0].paint_bounds, (geom::Rect{10, 10, 60, 60}));
+    std::vector<std::int32_t> inits;
+    for (const auto* s : of_kind(p, PassKind::FxInit)) inits.push_back(s->op_kind);
+    EXPECT_EQ(inits, (std::vector<std::int32_t>{5, 4, 3}));
+    EXPECT_EQ(of_kind(p, PassKind::FxInit)[1]->c.has_value(), true);  // the shape's own stroke over the interior
+}
+
+TEST(FxChain, OutlineShapeSeedsItsOutsideStrokes) {
+    Layer l = shape_layer(false);
+    l.effects.items.push_back(stroke(doc::StrokePosition::Outside, 3));
+    const GpuPlan p = plan_of({l});
+    const auto inits = of_kind(p, PassKind::FxInit);
+    ASSERT_EQ(inits.size(), 4u);
+    EXPECT_EQ(inits[0]->op_kind, 7);
+    EXPECT_EQ(inits[0]->effect_map, (EffectMapRef{0, -1, 0}));
+    EXPECT_EQ(inits[1]->op_kind, 5);  // relative to the shape's alpha in outline mode
+    EXPECT_EQ(inits[3]->op_kind, 6);  // the coverage seed
+    const auto strokes = of_kind(p, PassKind::FxStroke);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0]->flags, F_STROKE_OUT | F_OUTLINE | F_FIRST);
+    EXPECT_TRUE(strokes[0]->c);
+}
+
+TEST(FxChain, ShapeWithClippedLayersCoversTheFillOnly) {
+    Layer l = shape_layer(true);
+    Layer clip = pixels({0, 0, 400, 400}, "clip");
+    clip.clipped = true;
+    const GpuPlan p = plan_of({l, clip});
+    const auto contents = of_kind(p, PassKind::Content);
+    ASSERT_EQ(contents.size(), 3u);
+    EXPECT_EQ(contents[0]->texture->page_kind, kPageContent);
+    EXPECT_EQ(contents[2]->texture->page_kind, kPageStroke);  // drawn after the clipped layer
+    ASSERT_EQ(of_kind(p, PassKind::Atop).size(), 1u);
+    EXPECT_EQ(p.steps.back().kind, PassKind::Blend);
+}
+
 }  // namespace
 }  // namespace lf::gpu
