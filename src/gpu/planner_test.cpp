@@ -613,7 +613,23 @@ Layer random_layer(std::mt19937& rng, int depth) {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     Layer l;
     const int kind = depth < 3 ? pick(6) : pick(4);
-    if (kind == 0 || kind == 1) {
+    if (kind == 1 && pick(2)) {
+        doc::Subpath sp;
+        sp.closed = true;
+        const double x = pick(300), y = pick(300), w = 5 + pick(200);
+        for (auto [kx, ky] : {std::pair{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}) {
+            doc::Knot k;
+            k.anchor = {kx, ky};
+            k.in_ctrl = k.anchor;
+            k.out_ctrl = k.anchor;
+            sp.knots.push_back(k);
+        }
+        doc::ShapeContent shape;
+        shape.path.subpaths.push_back(sp);
+        shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(0, 1, 0)}};
+        if (pick(2)) shape.stroke = doc::ShapeStroke{};
+        l = Layer::create("shape", std::move(shape));
+    } else if (kind == 0 || kind == 1) {
         const int x = pick(400), y = pick(400);
         l = pixels({x, y, x + 1 + pick(300), y + 1 + pick(300)});
     } else if (kind == 2) {
