@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "core/panic.h"
 #include "core/parallel.h"
@@ -152,7 +153,9 @@ std::optional<std::vector<PixelBand>> box_blur_bands(const geom::Rect& bounds, c
     const std::size_t row_len = tw * channels;
 
     std::atomic<bool> cancelled{false};
-    std::vector<float> horizontal(ch * row_len);
+    // Every row of it is written by its own row task before the bands read it;
+    // left uninitialised so the pages are first touched in parallel.
+    const std::unique_ptr<float[]> horizontal(new float[ch * row_len]);
     core::parallel_chunks(ch, kRowChunk, [&](std::size_t, std::size_t r0, std::size_t r1) {
         std::vector<float> row(cw * channels);
         std::vector<float> s1;
@@ -170,7 +173,7 @@ std::optional<std::vector<PixelBand>> box_blur_bands(const geom::Rect& bounds, c
             }
             std::size_t len = padded_w;
             const float* src = row.data();
-            float* out_row = horizontal.data() + r * row_len;
+            float* out_row = horizontal.get() + r * row_len;
             for (std::size_t b = 0; b < widths.size(); ++b) {
                 const std::uint32_t h = widths[b] >> 1;
                 const std::size_t out_len = len - 2 * std::size_t{h};
@@ -232,7 +235,7 @@ std::optional<std::vector<PixelBand>> box_blur_bands(const geom::Rect& bounds, c
                 dst = buf.data();
             }
             if (b == 0) {
-                const float* base = horizontal.data() + offset;
+                const float* base = horizontal.get() + offset;
                 const std::int64_t last = static_cast<std::int64_t>(ch) - 1;
                 slide_any(
                     [base, lead_y, last, row_len](std::size_t p) {
@@ -250,7 +253,7 @@ std::optional<std::vector<PixelBand>> box_blur_bands(const geom::Rect& bounds, c
             for (std::size_t y = 0; y < th; ++y) {
                 const std::int64_t sy = std::clamp<std::int64_t>(static_cast<std::int64_t>(y) - lead_y, 0,
                                                                  static_cast<std::int64_t>(ch) - 1);
-                std::copy_n(horizontal.data() + sy * row_len + offset, element, band.pixels.data() + y * element);
+                std::copy_n(horizontal.get() + sy * row_len + offset, element, band.pixels.data() + y * element);
             }
         }
         if (alpha && channels > 1) unpremultiply(band.pixels.data(), band.pixels.size() / channels, channels);
@@ -273,13 +276,14 @@ std::vector<float> box_blur_float_image(const FloatImage& image, const geom::Rec
     };
     const auto bands = box_blur_bands(image.rect, reader, target, c, alpha, widths, [] { return false; });
     if (!bands) return out;
-    for (const auto& band : *bands) {
+    core::parallel_for(bands->size(), [&](std::size_t b) {
+        const PixelBand& band = (*bands)[b];
         const std::size_t bw = static_cast<std::size_t>(band.rect.width()) * c;
         const std::size_t off = static_cast<std::size_t>(band.rect.x0 - target.x0) * c;
         for (std::size_t y = 0; y < static_cast<std::size_t>(band.rect.height()); ++y) {
             std::copy_n(band.pixels.data() + y * bw, bw, out.data() + y * tw * c + off);
         }
-    }
+    });
     return out;
 }
 
