@@ -125,3 +125,46 @@ std::vector<float> gaussian_blur_plane_13(std::span<const float> plane, std::siz
 }
 
 }  // namespace lf::ops
+
+namespace lf::ops {
+namespace {
+
+// One line of `n` pixels at `stride` floats apart, every channel, through the
+// clamped running box; `line` is the scratch copy the sums read.
+void box_line(float* first, std::size_t n, std::size_t stride, std::size_t channels, std::uint32_t radius,
+              std::vector<float>& line) {
+    line.resize(n * channels);
+    for (std::size_t i = 0; i < n; ++i) std::copy_n(first + i * stride, channels, line.data() + i * channels);
+    const std::int64_t r = radius;
+    const double factor = 1.0 / (2.0 * radius + 1.0);
+    for (std::size_t c = 0; c < channels; ++c) {
+        auto at = [&](std::int64_t i) { return double(line[clamp_index(i, n) * channels + c]); };
+        double sum = 0.0;
+        for (std::int64_t k = -r; k <= r; ++k) sum += at(k);
+        first[c] = static_cast<float>(sum * factor);
+        for (std::size_t x = 1; x < n; ++x) {
+            const std::int64_t xi = static_cast<std::int64_t>(x);
+            sum += at(xi + r) - at(xi - r - 1);
+            first[x * stride + c] = static_cast<float>(sum * factor);
+        }
+    }
+}
+
+}  // namespace
+
+void box_blur_f32(std::span<float> data, std::size_t width, std::size_t height, std::size_t channels,
+                  std::uint32_t radius) {
+    if (radius == 0 || width == 0 || height == 0) return;
+    if (channels == 0) panic("box blur needs at least one channel");
+    check_eq(data.size(), width * height * channels, "box blur length mismatch");
+    core::parallel_chunks(height, 16, [&](std::size_t, std::size_t y0, std::size_t y1) {
+        std::vector<float> line;
+        for (std::size_t y = y0; y < y1; ++y) box_line(data.data() + y * width * channels, width, channels, channels, radius, line);
+    });
+    core::parallel_chunks(width, 16, [&](std::size_t, std::size_t x0, std::size_t x1) {
+        std::vector<float> line;
+        for (std::size_t x = x0; x < x1; ++x) box_line(data.data() + x * channels, height, width * channels, channels, radius, line);
+    });
+}
+
+}  // namespace lf::ops

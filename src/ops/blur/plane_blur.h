@@ -42,3 +42,13 @@ std::vector<float> gaussian_blur_plane_13(std::span<const float> plane, std::siz
                                           double sigma);
 
 }  // namespace lf::ops
+
+namespace lf::ops {
+
+// Box mean of side 2 radius + 1 over every channel of an interleaved image,
+// in place: rows, then columns, edges repeating, sums in f64. Radius 0 or an
+// empty image leaves the data unchanged.
+void box_blur_f32(std::span<float> data, std::size_t width, std::size_t height, std::size_t channels,
+                  std::uint32_t radius);
+
+}  // namespace lf::ops

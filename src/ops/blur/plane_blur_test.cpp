@@ -76,3 +76,28 @@ TEST(PlaneBlurs, TransposeOfOneRow) {
 
 }  // namespace
 }  // namespace lf::ops
+
+namespace lf::ops {
+namespace {
+
+TEST(BoxBlurF32, ClampedSquareMeanPerChannel) {
+    std::vector<float> row{0.0f, 3.0f};
+    box_blur_f32(row, 2, 1, 1, 1);
+    EXPECT_THAT(row, testing::ElementsAre(1.0f, 2.0f));
+    // Two interleaved channels never mix; OpenCV's replicated box is the same mean.
+    const std::size_t w = 19, h = 13;
+    std::vector<float> img(w * h * 2);
+    for (std::size_t i = 0; i < img.size(); ++i) img[i] = (i % 2) ? 1.0f : float((i * 13) % 29) / 28.0f;
+    cv::Mat m(int(h), int(w), CV_32FC2, img.data());
+    cv::Mat ref;
+    cv::blur(m, ref, cv::Size(5, 5), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    box_blur_f32(img, w, h, 2, 2);
+    for (std::size_t i = 0; i < img.size(); ++i) EXPECT_NEAR(img[i], ref.ptr<float>()[i], 1e-6f);
+    std::vector<float> same{0.2f, 0.4f};
+    box_blur_f32(same, 2, 1, 1, 0);
+    EXPECT_THAT(same, testing::ElementsAre(0.2f, 0.4f));
+    EXPECT_THROW(box_blur_f32(same, 3, 1, 1, 1), Panic);
+}
+
+}  // namespace
+}  // namespace lf::ops
