@@ -91,7 +91,10 @@ std::optional<std::vector<std::uint32_t>> blur_box_plan(std::uint8_t mode, float
         return std::vector<std::uint32_t>{static_cast<std::uint32_t>(2 * n + 1)};
     }
     if (mode != 0 || !(radius > 4.0f)) return std::nullopt;
-    const double sigma = std::min(radius, kMaxGaussianRadius);
+    return three_box_widths(std::min(radius, kMaxGaussianRadius));
+}
+
+std::vector<std::uint32_t> three_box_widths(double sigma) {
     const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
     std::int32_t wl = saturating_cast<std::int32_t>(std::floor(ideal));
     if (wl % 2 == 0) wl -= 1;

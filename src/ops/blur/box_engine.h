@@ -36,6 +36,9 @@ inline constexpr float kMaxBoxRadius = 2000.0f;
 // none (exact taps are used instead).
 std::optional<std::vector<std::uint32_t>> blur_box_plan(std::uint8_t mode, float radius);
 
+// The three box widths that approximate a Gaussian of deviation `sigma`.
+std::vector<std::uint32_t> three_box_widths(double sigma);
+
 // Sliding mean of window 2h + 1 over elements of `element` floats: output i
 // is the mean of source elements i .. i + 2h. The destination's length
 // decides the number of outputs; the source must hold 2h more elements.

@@ -6,6 +6,7 @@
 
 #include "core/panic.h"
 #include "core/parallel.h"
+#include "ops/blur/box_engine.h"
 
 namespace lf::ops {
 namespace {
@@ -165,6 +166,18 @@ void box_blur_f32(std::span<float> data, std::size_t width, std::size_t height, 
         std::vector<float> line;
         for (std::size_t x = x0; x < x1; ++x) box_line(data.data() + x * channels, height, width * channels, channels, radius, line);
     });
+}
+
+}  // namespace lf::ops
+
+namespace lf::ops {
+
+void gaussian_blur_in_place(std::span<float> data, std::size_t width, std::size_t height, std::size_t channels,
+                            float sigma) {
+    if (!(sigma >= 0.3f)) return;
+    for (std::uint32_t w : three_box_widths(std::min(sigma, kMaxGaussianRadius))) {
+        box_blur_f32(data, width, height, channels, w >> 1);
+    }
 }
 
 }  // namespace lf::ops

@@ -51,4 +51,9 @@ namespace lf::ops {
 void box_blur_f32(std::span<float> data, std::size_t width, std::size_t height, std::size_t channels,
                   std::uint32_t radius);
 
+// About a Gaussian of deviation sigma (held to 1000), in place: three box
+// passes of the three-box widths; below 0.3 (or NaN) nothing changes.
+void gaussian_blur_in_place(std::span<float> data, std::size_t width, std::size_t height, std::size_t channels,
+                            float sigma);
+
 }  // namespace lf::ops
