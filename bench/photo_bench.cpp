@@ -169,8 +169,14 @@ BENCHMARK(BM_VipsResize)
 
 void BM_VipsSharpen(benchmark::State& state) {
     const double sigma = double(state.range(0));
+    // vips_sharpen works through LabS: tag the float image as scRGB so it
+    // knows the route there and back.
     run_vips(state, [sigma](VipsImage* in, VipsImage** out) {
-        return vips_sharpen(in, out, "sigma", sigma, nullptr);
+        VipsImage* tagged = nullptr;
+        if (vips_copy(in, &tagged, "interpretation", VIPS_INTERPRETATION_scRGB, nullptr)) return -1;
+        const int rc = vips_sharpen(tagged, out, "sigma", sigma, nullptr);
+        g_object_unref(tagged);
+        return rc;
     });
 }
 BENCHMARK(BM_VipsSharpen)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -249,13 +249,39 @@ raster::Surface resample_surface(const raster::Surface& source, double scale_x, 
     core::parallel_for(bands, [&](std::size_t b) {
         results[b] = resample_band(job, b * kBandRows, std::min((b + 1) * kBandRows, rows.size()));
     });
-    for (const ResampledBand& band : results) {
-        if (!band.rect.is_empty()) result.write_f32(band.rect, band.pixels);
+    // The bands are cut into the surface's tiles in parallel, each tile made
+    // in a surface of its own; tiles left at the default pixel are not kept
+    // (what prune_default_tiles would drop).
+    std::vector<geom::Rect> parts;
+    for (std::int64_t ty = dest.y0 >> 8; ty <= (std::int64_t{dest.y1} - 1) >> 8; ++ty) {
+        for (std::int64_t tx = dest.x0 >> 8; tx <= (std::int64_t{dest.x1} - 1) >> 8; ++tx) {
+            parts.push_back(raster::tile_square({static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty)}).intersect(dest));
+        }
+    }
+    std::vector<raster::Surface> made(parts.size());
+    core::parallel_for(parts.size(), [&](std::size_t i) {
+        const geom::Rect& part = parts[i];
+        if (part.is_empty()) return;
+        const std::size_t pw = static_cast<std::size_t>(part.width()) * c;
+        std::vector<float> values(pw * static_cast<std::size_t>(part.height()));
+        for (std::int32_t y = part.y0; y < part.y1; ++y) {
+            const std::size_t r = static_cast<std::size_t>(std::int64_t{y} - dest.y0);
+            const ResampledBand& band = results[r / kBandRows];
+            const float* src = band.pixels.data() + ((r % kBandRows) * out_w + static_cast<std::size_t>(part.x0 - dest.x0)) * c;
+            std::copy_n(src, pw, values.data() + static_cast<std::size_t>(y - part.y0) * pw);
+        }
+        raster::Surface tile = raster::Surface::filled(source.format, source.default_pixel_f32());
+        tile.write_f32(part, values);
+        tile.prune_default_tiles();
+        made[i] = std::move(tile);
+    });
+    for (raster::Surface& tile : made) {
+        for (auto& [key, t] : tile.tiles) result.tiles.insert_or_assign(key, std::move(t));
     }
     if (method == ResampleMethod::PreserveDetails && (scale_x > 1.0 || scale_y > 1.0)) {
         preserve_details(result, dest, static_cast<float>(0.6 * std::max(scale_x, scale_y)));
+        result.prune_default_tiles();
     }
-    result.prune_default_tiles();
     return result;
 }
 
