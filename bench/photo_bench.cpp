@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include "ops/blur/blur_filters.h"
+#include "ops/blur/shaped_blur.h"
 #include "ops/filter/float_image.h"
 #include "ops/resample/resample_surface.h"
 #include "ops/sharpen/sharpen.h"
@@ -98,6 +101,37 @@ void BM_UnsharpMask(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnsharpMask)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Shape Blur (circle) and Lens Blur (hexagon) with the process's peak
+// resident memory afterwards; run each alone (--benchmark_filter) so the peak
+// is its own.
+double peak_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_ShapeBlur(benchmark::State& state) {
+    const auto& img = photo();
+    for (auto _ : state) {
+        auto out = lf::ops::shape_blur(img, img.rect, false, float(state.range(0)), 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_ShapeBlur)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_LensBlur(benchmark::State& state) {
+    const auto& img = photo();
+    lf::ops::LensBlurParams p;
+    p.radius = float(state.range(0));  // held to the filter's 100
+    for (auto _ : state) {
+        auto out = lf::ops::lens_blur(img, img.rect, lf::color::ColorMode::Rgb, false, p);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["peak_MB"] = peak_mb();
+}
+BENCHMARK(BM_LensBlur)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 #ifdef LF_HAVE_OPENCV
 cv::Mat photo_mat() {
