@@ -1,5 +1,8 @@
 #include "ops/lens/lens_database.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace lf::ops {
@@ -30,7 +33,7 @@ bool terms_of(const Json& o, std::array<double, N>& out) {
 
 }  // namespace
 
-std::expected<std::vector<LensProfile>, LensDatabaseError> read_lens_database(std::string_view json_text) {
+std::expected<LensDatabase, LensDatabaseError> read_lens_database(std::string_view json_text) {
     const Json doc = Json::parse(json_text, nullptr, false);
     if (doc.is_discarded()) return std::unexpected(LensDatabaseError{"lens database: not valid JSON"});
     const Json* list = &doc;
@@ -40,7 +43,26 @@ std::expected<std::vector<LensProfile>, LensDatabaseError> read_lens_database(st
         list = &*it;
     }
     if (!list->is_array()) return std::unexpected(LensDatabaseError{"lens database: lenses is not a list"});
-    std::vector<LensProfile> out;
+    LensDatabase db;
+    if (doc.is_object()) {
+        if (const auto c = doc.find("cameras"); c != doc.end() && c->is_array()) {
+            for (const Json& e : *c) {
+                if (!e.is_object()) continue;
+                CameraProfile cam;
+                cam.maker = text_of(e, "maker");
+                cam.model = text_of(e, "model");
+                cam.mount = text_of(e, "mount");
+                cam.exif_maker = text_of(e, "exifMaker");
+                cam.crop_factor = number_of(e, "cropFactor");
+                if (const auto a = e.find("aliases"); a != e.end() && a->is_array()) {
+                    for (const Json& s : *a)
+                        if (s.is_string()) cam.aliases.push_back(s.get<std::string>());
+                }
+                db.cameras.push_back(std::move(cam));
+            }
+        }
+    }
+    std::vector<LensProfile>& out = db.lenses;
     for (const Json& l : *list) {
         if (!l.is_object()) continue;
         LensProfile p;
@@ -87,7 +109,99 @@ std::expected<std::vector<LensProfile>, LensDatabaseError> read_lens_database(st
         }
         out.push_back(std::move(p));
     }
+    return db;
+}
+
+namespace {
+
+bool contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
+
+std::string display_key(const LensProfile& l) { return tokenize_lens_name(l.maker) + " " + l.model; }
+
+}  // namespace
+
+std::vector<const LensProfile*> LensDatabase::lenses_for_camera(const CameraProfile* camera) const {
+    std::vector<const LensProfile*> out;
+    for (const LensProfile& l : lenses) {
+        if (!camera || l.mount == camera->mount) out.push_back(&l);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const LensProfile* a, const LensProfile* b) { return display_key(*a) < display_key(*b); });
     return out;
+}
+
+const CameraProfile* LensDatabase::find_camera(const std::optional<std::string>& make,
+                                               const std::optional<std::string>& model) const {
+    if (!model) return nullptr;
+    const std::string qm = tokenize_lens_name(*model);
+    if (qm.empty()) return nullptr;
+    const std::string qk = make ? tokenize_lens_name(*make) : std::string();
+    const std::string combined = qk.empty() || qm.starts_with(qk) ? qm : qk + " " + qm;
+    for (const CameraProfile& c : cameras) {
+        if (!qk.empty()) {
+            const std::string maker = tokenize_lens_name(c.maker);
+            const std::string exif = tokenize_lens_name(c.exif_maker.empty() ? c.maker : c.exif_maker);
+            if (!(contains(maker, qk) || contains(qk, maker) || contains(exif, qk) || contains(qk, exif))) continue;
+        }
+        const std::string cm = tokenize_lens_name(c.model);
+        bool match = cm == qm || cm == combined;
+        for (const std::string& a : c.aliases) {
+            const std::string na = tokenize_lens_name(a);
+            match = match || na == qm || na == combined;
+        }
+        if (match) return &c;
+    }
+    return nullptr;
+}
+
+const LensProfile* LensDatabase::lens_for_camera(const std::optional<std::string>& lens,
+                                                 const CameraProfile* camera) const {
+    const auto candidates = lenses_for_camera(camera);
+    const std::string q = lens ? tokenize_lens_name(*lens) : std::string();
+    if (q.empty()) return camera && candidates.size() == 1 ? candidates[0] : nullptr;
+    for (const LensProfile* l : candidates) {
+        if (tokenize_lens_name(l->model) == q) return l;
+        for (const std::string& a : l->aliases)
+            if (tokenize_lens_name(a) == q) return l;
+    }
+    for (const LensProfile* l : candidates) {
+        const std::string m = tokenize_lens_name(l->model);
+        if (!m.empty() && (contains(m, q) || contains(q, m))) return l;
+    }
+    return nullptr;
+}
+
+const LensProfile* LensDatabase::lens_by_name(const std::string& text) const {
+    const std::string q = tokenize_lens_name(text);
+    for (const LensProfile& l : lenses) {
+        if (tokenize_lens_name(l.model) == q || tokenize_lens_name(display_key(l)) == q) return &l;
+    }
+    return nullptr;
+}
+
+std::optional<LensEvaluation> LensDatabase::match_profile(const ExifLensInfo& info) const {
+    const CameraProfile* camera = find_camera(info.make, info.model);
+    const LensProfile* lens = lens_for_camera(info.lens_model, camera);
+    if (!lens) return std::nullopt;
+    const double focal = info.focal_length.value_or(0.0);
+    if (info.focal_length && *info.focal_length > 0.0) {
+        double lo = INFINITY, hi = -INFINITY;
+        auto see = [&](double f) {
+            if (f != f) return;
+            lo = std::min(lo, f);
+            hi = std::max(hi, f);
+        };
+        for (const auto& d : lens->distortion) see(d.focal);
+        for (const auto& t : lens->tca) see(t.focal);
+        for (const auto& v : lens->vignetting) see(v.focal);
+        if (hi > 0.0) {
+            const double tol = std::max(0.02 * lo, 0.5);
+            if (focal < lo - tol || focal > hi + tol) return std::nullopt;
+        }
+    }
+    std::optional<double> crop;
+    if (camera) crop = camera->crop_factor;
+    return lens_profile_at(*lens, focal, info.aperture.value_or(8.0), crop);
 }
 
 }  // namespace lf::ops

@@ -99,15 +99,24 @@ def main(args):
     paths = []
     for a in args or ["/usr/share/lensfun/version_1"]:
         paths += sorted(glob.glob(os.path.join(a, "*.xml"))) if os.path.isdir(a) else [a]
-    lenses, exif = [], {}
+    lenses, cameras, exif = [], [], {}
     roots = [ET.parse(p).getroot() for p in paths]
     for root in roots:
         for cam in root.findall("camera"):
             exif.setdefault(text(cam, "maker").lower(), text(cam, "maker"))
     for root in roots:
+        for cam in root.findall("camera"):
+            cameras.append({
+                "maker": text(cam, "maker"),
+                "model": text(cam, "model"),
+                "mount": text(cam, "mount"),
+                "aliases": [(m.text or "").strip() for m in cam.findall("model") if "lang" in m.attrib],
+                "exifMaker": "",
+                "cropFactor": float(text(cam, "cropfactor") or 0),
+            })
         for lens in root.findall("lens"):
             lenses.append(lens_record(lens, exif))
-    json.dump({"notice": NOTICE, "lenses": lenses}, sys.stdout, indent=1)
+    json.dump({"notice": NOTICE, "cameras": cameras, "lenses": lenses}, sys.stdout, indent=1)
     sys.stdout.write("\n")
 
 
