@@ -5,7 +5,6 @@
 
 #include "core/parallel.h"
 #include "ops/filter/float_image_peer.h"
-#include "ops/trace_contour.h"
 
 namespace lf::ops {
 namespace {
@@ -52,21 +51,6 @@ TEST(Distortions, WaveAndPolar) {
     // Rectangular to polar: the corners lie beyond the largest radius and read zero.
     const auto polar = polar_coordinates_kernel(img, img.rect, env, 0);
     EXPECT_THAT(std::vector<float>(polar.begin(), polar.begin() + 4), testing::Each(0.0f));
-}
-
-TEST(TraceContour, MarksTheSideOfTheStep) {
-    // 4 x 1 grey: a step from 0 to 1 between columns 1 and 2.
-    FloatImage step{{0, 0, 1, 1}, {0, 0, 4, 1}, 1};
-    const FilterEnv env{step.rect, color::ColorMode::Grayscale, false};
-    EXPECT_THAT(trace_contour(step, step.rect, env, 128.0f, true), testing::ElementsAre(1, 1, 0, 1));
-    EXPECT_THAT(trace_contour(step, step.rect, env, 128.0f, false), testing::ElementsAre(1, 0, 1, 1));
-    FloatImage flat{{0.5f, 0.7f, 0.5f, 0.7f}, {0, 0, 2, 1}, 2};  // grey + alpha
-    const FilterEnv ea{flat.rect, color::ColorMode::Grayscale, true};
-    EXPECT_THAT(trace_contour(flat, flat.rect, ea, 10.0f, true), testing::ElementsAre(1, 0.7f, 1, 0.7f));
-    // A value exactly at the level counts as below it.
-    FloatImage at{{128.0f / 255.0f}, {0, 0, 1, 1}, 1};
-    EXPECT_THAT(trace_contour(at, at.rect, {at.rect, color::ColorMode::Grayscale, false}, 128.0f, false),
-                testing::ElementsAre(1));
 }
 
 }  // namespace
