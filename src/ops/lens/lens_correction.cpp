@@ -139,9 +139,11 @@ std::optional<LensSample> lens_sample_at(const LensModel& m, double x, double y)
 float lens_sample_bicubic(std::span<const float> region, const geom::Rect& rect, std::size_t channels,
                           std::size_t channel, double x, double y) {
     if (rect.is_empty()) return 0.0f;
-    const double fx = x - 0.5, fy = y - 0.5;
-    const double bx = std::floor(std::clamp(fx, double(rect.x0) - 2.0, double(rect.x1) + 1.0));
-    const double by = std::floor(std::clamp(fy, double(rect.y0) - 2.0, double(rect.y1) + 1.0));
+    // The position is held to the region's first and last pixel centres.
+    const double fx = x == x ? std::clamp(x - 0.5, double(rect.x0), double(rect.x1) - 1.0) : double(rect.x0);
+    const double fy = y == y ? std::clamp(y - 0.5, double(rect.y0), double(rect.y1) - 1.0) : double(rect.y0);
+    const double bx = std::floor(fx);
+    const double by = std::floor(fy);
     const std::int64_t ix = static_cast<std::int64_t>(bx), iy = static_cast<std::int64_t>(by);
     const std::int64_t w = rect.width();
     double sum = 0.0;

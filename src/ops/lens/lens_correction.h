@@ -68,7 +68,9 @@ std::optional<std::array<double, 2>> lens_source_point(const LensModel& model, d
 std::optional<LensSample> lens_sample_at(const LensModel& model, double x, double y);
 
 // Catmull-Rom bicubic sample of channel `channel` of a region (channels per
-// pixel, `rect`) at (x, y), pixel centres at +0.5, taps clamped into the region.
+// pixel, `rect`) at (x, y), pixel centres at +0.5; the position is held to the
+// region's outer pixel centres and the taps to the region. NaN positions fall
+// to the first pixel.
 float lens_sample_bicubic(std::span<const float> region, const geom::Rect& rect, std::size_t channels,
                           std::size_t channel, double x, double y);
 

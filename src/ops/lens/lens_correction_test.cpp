@@ -131,3 +131,21 @@ TEST(LensCorrection, ApplicationEdges) {
 
 }  // namespace
 }  // namespace lf::ops
+
+namespace lf::ops {
+namespace {
+
+TEST(LensSampleBicubic, ExactAtCentresAndHeldAtEdges) {
+    // 3 x 1 region, one channel: 0, 1, 4.
+    const std::vector<float> region{0.0f, 1.0f, 4.0f};
+    const Rect r{10, 0, 13, 1};
+    EXPECT_FLOAT_EQ(lens_sample_bicubic(region, r, 1, 0, 11.5, 0.5), 1.0f);
+    EXPECT_FLOAT_EQ(lens_sample_bicubic(region, r, 1, 0, 50.0, 0.5), 4.0f);  // held to the last centre
+    EXPECT_FLOAT_EQ(lens_sample_bicubic(region, r, 1, 0, -50.0, 0.5), 0.0f);
+    EXPECT_FLOAT_EQ(lens_sample_bicubic(region, r, 1, 0, NAN, NAN), 0.0f);
+    // Halfway between 1 and 4 with 0 on the left and 4 repeated on the right.
+    EXPECT_FLOAT_EQ(lens_sample_bicubic(region, r, 1, 0, 12.0, 0.5), -0.0625f * 0 + 0.5625f * 1 + 0.5625f * 4 - 0.0625f * 4);
+}
+
+}  // namespace
+}  // namespace lf::ops
