@@ -52,6 +52,41 @@ std::optional<geom::Rect> TileRectIter::next_back() {
     return std::nullopt;
 }
 
+std::optional<geom::Rect> grid_moves_tile(const DisplacementGrid& g, const geom::Rect& rect, std::int32_t tx,
+                                          std::int32_t ty) {
+    if (g.columns == 0 || g.rows == 0) panic_index(0, 0);
+    check_eq(g.offsets.size(), g.columns * g.rows, "displacement grid length mismatch");
+    const geom::Rect cell = clipped_cell(rect, tx, ty);
+    if (cell.is_empty()) return std::nullopt;
+    auto range = [&](std::int32_t lo, std::int32_t hi, std::int32_t origin, std::size_t n) {
+        const double a = std::floor((double(lo) - origin - 0.5) / g.spacing) - 2.0;
+        const double b = std::ceil((double(hi) - origin - 0.5) / g.spacing) + 2.0;
+        const double last = double(n) - 1.0;
+        return std::pair{static_cast<std::size_t>(a == a ? std::clamp(a, 0.0, last) : 0.0),
+                         static_cast<std::size_t>(b == b ? std::clamp(b, 0.0, last) : last)};
+    };
+    const auto [c0, c1] = range(cell.x0, cell.x1, g.origin_x, g.columns);
+    const auto [r0, r1] = range(cell.y0, cell.y1, g.origin_y, g.rows);
+    for (std::size_t r = r0; r <= r1; ++r) {
+        for (std::size_t c = c0; c <= c1; ++c) {
+            const auto& o = g.offsets[r * g.columns + c];
+            if (!(o[0] == 0.0f) || !(o[1] == 0.0f)) return cell;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<geom::Rect> WarpTileIter::next() {
+    const std::int64_t cols = std::int64_t{tiles.last_col} - tiles.first_col + 1;
+    while (tiles.front < tiles.back) {
+        const std::int64_t k = tiles.front++;
+        const auto tx = static_cast<std::int32_t>(tiles.first_col + k % cols);
+        const auto ty = static_cast<std::int32_t>(tiles.first_row + k / cols);
+        if (auto cell = grid_moves_tile(grid, tiles.rect, tx, ty)) return cell;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::pair<std::int32_t, std::int32_t>> DiscOffsets::next() {
     while (dy <= r) {
         while (dx <= r) {

@@ -4,6 +4,7 @@
 // selection coverage, the pixel hash of noise filters, jittered cells, the
 // displacement-map fetch and the halftone row pass.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,6 +32,29 @@ struct TileRectIter {
 };
 
 inline std::optional<geom::Rect> tile_rect_iter_next(TileRectIter& it) { return it.next(); }
+
+// A displacement grid of a mesh warp: one (x, y) offset per grid point, row
+// by row, points `spacing` pixels apart from `origin`.
+struct DisplacementGrid {
+    std::span<const std::array<float, 2>> offsets;
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+    std::int32_t origin_x = 0;
+    std::int32_t origin_y = 0;
+    double spacing = 1.0;
+};
+
+// The tile cell (tx, ty) clipped to `rect` when a grid point within two grid
+// cells of it moves (an offset not exactly 0; NaN counts as moving); else none.
+std::optional<geom::Rect> grid_moves_tile(const DisplacementGrid& grid, const geom::Rect& rect, std::int32_t tx,
+                                          std::int32_t ty);
+
+// The tile walk over a rectangle that skips the cells the grid leaves still.
+struct WarpTileIter {
+    TileRectIter tiles;
+    DisplacementGrid grid;
+    std::optional<geom::Rect> next();
+};
 
 // Offsets (dx, dy) with dx^2 + dy^2 <= r (r + 1), dy outer and dx inner, both
 // ascending: the pixels within r + 1/2 of the centre.

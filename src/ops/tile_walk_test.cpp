@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/panic.h"
+
 namespace lf::ops {
 namespace {
 
@@ -30,6 +32,22 @@ TEST(TileRectIter, WalksClippedCells) {
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[0], (Rect{512, 256, 600, 300}));
     EXPECT_EQ(seen[1], (Rect{0, 0, 256, 256}));
+}
+
+TEST(WarpTileIter, SkipsStillTiles) {
+    // A 9 x 2 grid 100 px apart from (0, 0); only the point at column 8 moves.
+    std::vector<std::array<float, 2>> offsets(18, {0.0f, 0.0f});
+    offsets[8] = {0.0f, 1.5f};
+    const DisplacementGrid grid{offsets, 9, 2, 0, 0, 100.0};
+    WarpTileIter it{TileRectIter({0, 0, 800, 100}), grid};
+    std::vector<Rect> cells;
+    while (auto c = it.next()) cells.push_back(*c);
+    // Tile 0 reaches grid columns 0..5 (still); tiles 1..3 reach column 8.
+    EXPECT_THAT(cells, testing::ElementsAre(Rect{256, 0, 512, 100}, Rect{512, 0, 768, 100}, Rect{768, 0, 800, 100}));
+    offsets[8] = {NAN, 0.0f};  // NaN counts as moving
+    EXPECT_TRUE(grid_moves_tile(grid, {0, 0, 800, 100}, 3, 0));
+    EXPECT_FALSE(grid_moves_tile(grid, {0, 0, 800, 100}, 9, 0));  // outside the rectangle
+    EXPECT_THROW(grid_moves_tile(DisplacementGrid{{}, 0, 0, 0, 0, 1.0}, {0, 0, 10, 10}, 0, 0), Panic);
 }
 
 TEST(TileWalkPasses, DiscsHashesAndFetches) {
