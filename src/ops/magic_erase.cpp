@@ -1,5 +1,6 @@
 #include "ops/magic_erase.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/panic.h"
@@ -24,6 +25,9 @@ std::optional<BytePatch> magic_erase_tile(const geom::Rect& rect, const MagicEra
     if (p.erase_to && p.erase_to->size() < ch) panic_index(ch - 1, p.erase_to->size());
     const std::size_t alpha_at = f.color_channels() * bps;  // byte offset of alpha when present
 
+    // Opacity is a fraction: NaN counts as 0 (erasing nothing), not as a full erase.
+    const float opacity = p.opacity == p.opacity ? std::clamp(p.opacity, 0.0f, 1.0f) : 0.0f;
+    if (opacity <= 0.0f) return std::nullopt;
     std::vector<std::uint8_t> bytes = layer.read_interleaved(rect);
     std::vector<float> sel;
     if (p.selection) sel = selection_values(*p.selection, rect);
@@ -32,7 +36,7 @@ std::optional<BytePatch> magic_erase_tile(const geom::Rect& rect, const MagicEra
         for (std::int32_t x = rect.x0; x < rect.x1; ++x) {
             const std::size_t i = static_cast<std::size_t>(y - rect.y0) * w + static_cast<std::size_t>(x - rect.x0);
             const float s = p.selection ? (i < sel.size() ? sel[i] : 0.0f) : 1.0f;
-            const float c = (static_cast<float>(p.mask.at(x, y)) / 255.0f * p.opacity) * s;
+            const float c = (static_cast<float>(p.mask.at(x, y)) / 255.0f * opacity) * s;
             if (c <= 0.0f) continue;
             std::uint8_t* px = bytes.data() + i * bpp;
             if (p.erase_to) {

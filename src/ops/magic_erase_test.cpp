@@ -53,6 +53,20 @@ TEST(MagicErase, OpaqueLayersChangeOnlyWithAnEraseToColour) {
     EXPECT_THROW(magic_erase(r, p), Panic);
 }
 
+TEST(MagicErase, OpacityIsHeldToAFraction) {
+    raster::Surface layer(color::kRgba8);
+    layer.fill_rect({0, 0, 1, 1}, std::array{0.2f, 0.4f, 0.6f, 1.0f});
+    const std::vector<std::uint8_t> mask{128};
+    MagicEraseParams p{.layer = layer, .mask = {{0, 0, 1, 1}, mask}, .opacity = NAN};
+    EXPECT_TRUE(magic_erase({0, 0, 1, 1}, p).empty());  // NaN erases nothing
+    p.opacity = -1.0f;
+    EXPECT_TRUE(magic_erase({0, 0, 1, 1}, p).empty());
+    p.opacity = 7.0f;  // as 1: byte 128 keeps 127/255 of the alpha
+    const auto out = magic_erase({0, 0, 1, 1}, p);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes[3], 127);
+}
+
 TEST(MagicErase, SkipsRectanglesWithoutMaskAndPrunesOnWriteBack) {
     raster::Surface layer(color::kRgba8);
     layer.fill_rect({0, 0, 512, 10}, std::array{1.0f, 1.0f, 1.0f, 1.0f});

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "core/panic.h"
+#include "ops/tile_walk.h"
 
 namespace lf::ops {
 
 std::vector<geom::Rect> tile_work_rects(const geom::Rect& area) {
     std::vector<geom::Rect> out;
-    if (area.is_empty()) return out;
-    for (std::int32_t ty = area.y0 >> 8; ty <= (area.y1 - 1) >> 8; ++ty)
-        for (std::int32_t tx = area.x0 >> 8; tx <= (area.x1 - 1) >> 8; ++tx)
-            out.push_back(area.intersect(raster::tile_square({tx, ty})));
+    TileRectIter it(area);
+    while (auto cell = it.next()) out.push_back(*cell);
     return out;
 }
 

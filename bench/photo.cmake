@@ -1,0 +1,18 @@
+lf_benchmark(photo_bench.cpp DEPS ops)
+# Peers of the photographic kernels, linked into this benchmark only: OpenCV
+# (libopencv-dev), libvips (libvips-dev) and MagickCore (libmagickcore-dev).
+find_package(OpenCV QUIET COMPONENTS core imgproc)
+pkg_check_modules(VIPS IMPORTED_TARGET vips)
+pkg_check_modules(MAGICKCORE IMPORTED_TARGET MagickCore)
+if(OpenCV_FOUND)
+  target_link_libraries(photo_bench PRIVATE opencv_core opencv_imgproc)
+  target_compile_definitions(photo_bench PRIVATE LF_HAVE_OPENCV=1)
+endif()
+if(VIPS_FOUND)
+  target_link_libraries(photo_bench PRIVATE PkgConfig::VIPS)
+  target_compile_definitions(photo_bench PRIVATE LF_HAVE_VIPS=1)
+endif()
+if(MAGICKCORE_FOUND)
+  target_link_libraries(photo_bench PRIVATE PkgConfig::MAGICKCORE)
+  target_compile_definitions(photo_bench PRIVATE LF_HAVE_MAGICK=1)
+endif()
