@@ -11,6 +11,7 @@
 
 #include "codecs/peer_tools_for_tests.h"
 #include "doc/document.h"
+#include "io/flat_composite.h"
 #include "io/new_document.h"
 #include "raster/surface.h"
 
@@ -34,7 +35,7 @@ inline std::filesystem::path temp_dir() {
 // fn(x, y) → channel values (colour, then alpha).
 template <class Fn>
 doc::Layer pixel_layer(const doc::Document& d, std::string name, Fn&& fn) {
-    const color::PixelFormat format{d.mode, d.depth, true};
+    const color::PixelFormat format{effective_mode(d.mode), d.depth, true};
     raster::Surface surface(format);
     const std::size_t ch = format.channel_count();
     std::vector<float> values(static_cast<std::size_t>(d.size.width) * d.size.height * ch);
