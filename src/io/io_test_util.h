@@ -63,4 +63,12 @@ inline std::vector<std::uint8_t> magick_rgba8(const std::filesystem::path& file)
     return run_peer("/usr/bin/convert '" + file.string() + "[0]' -depth 8 rgba:-").out;
 }
 
+// Pillow decodes the file to 8-bit RGBA.
+inline std::vector<std::uint8_t> pillow_rgba8(const std::filesystem::path& file) {
+    return run_peer("/usr/bin/python3 -c 'import sys; from PIL import Image; "
+                    "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes())' '" +
+                    file.string() + "'")
+        .out;
+}
+
 }  // namespace lf::io::testing
