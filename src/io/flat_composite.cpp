@@ -31,8 +31,9 @@ codecs::Bytes strip_alpha(codecs::Bytes bytes, std::size_t colour_bytes, std::si
         std::memmove(bytes.data() + w, bytes.data() + r, colour_bytes);
         w += colour_bytes;
     }
+    // The unused tail stays reserved: giving it back would copy the whole
+    // image and double the peak.
     bytes.resize(w);
-    bytes.shrink_to_fit();
     return bytes;
 }
 
