@@ -191,6 +191,12 @@ TEST(Dispatch, SdlImageSamplesOpen) {
         EXPECT_EQ(d.name, file.string());
         ASSERT_EQ(d.layers.size(), 1u);
         EXPECT_EQ(d.layers[0].name, "Background");
+        if (std::string(name) == "sample.jpg") {
+            EXPECT_EQ(d.mode, color::ColorMode::Rgb);
+            EXPECT_EQ(d.depth, color::SampleType::U8);
+            EXPECT_TRUE(d.layers[0].locks.transparency && d.layers[0].locks.position);
+            EXPECT_EQ(background(d).format, color::kRgba8);
+        }
         if (std::string(name) == "sample.qoi") continue;  // Pillow here has no QOI reader
         const auto peer = testing::pillow_rgba8(file);
         std::vector<std::uint32_t> ours(static_cast<std::size_t>(d.size.width) * d.size.height);
