@@ -137,6 +137,31 @@ TEST(Dispatch, ExportedFilesReadBackInImageMagick) {
     }
 }
 
+// Scene-referred formats hold linear light; ImageMagick brings them back to
+// sRGB for comparison with the composite.
+TEST(Dispatch, OpenExrAndRadianceReadBackInImageMagick) {
+    if (!have_magick()) GTEST_SKIP() << "ImageMagick missing";
+    const doc::Document d = layered();
+    std::vector<std::string> notes;
+    const auto composite = composite_for_flat_export(d, notes);
+    ASSERT_TRUE(composite);
+    const auto expected = codecs::convert_pixel_layout(*composite, codecs::ColorModel::Rgba, codecs::SampleFormat::U8);
+    for (auto [ext, tolerance] : {std::pair{"exr", 1}, std::pair{"hdr", 3}}) {
+        SCOPED_TRACE(ext);
+        auto out = export_file(d, std::string("scene.") + ext);
+        ASSERT_TRUE(out) << out.error().message();
+        const fs::path file = write_temp(std::string("scene.") + ext, out->bytes);
+        const auto peer = testing::run_peer("/usr/bin/convert '" + file.string() +
+                                            "' -set colorspace RGB -colorspace sRGB -depth 8 rgba:-")
+                              .out;
+        ASSERT_EQ(peer.size(), expected.pixels.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < peer.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(int(peer[i]) - int(expected.pixels[i])));
+        EXPECT_LE(worst, tolerance);
+    }
+}
+
 // Lossless formats: export → import gives the exported composite exactly.
 TEST(Dispatch, LosslessFormatsRoundTripExactly) {
     for (color::SampleType depth : {color::SampleType::U8, color::SampleType::U16, color::SampleType::F32}) {
@@ -232,6 +257,8 @@ TEST(Dispatch, FilesMadeByImageMagickOpenWithTheirModeDepthAndMetadata) {
          color::ColorMode::Cmyk, color::SampleType::U16},
         {"OpenEXR half", "-size 40x30 gradient:red-blue -define exr:color-type=RGB {}", "half.exr",
          color::ColorMode::Rgb, color::SampleType::F32},
+        {"TIFF with orientation 6", "-size 20x10 xc:red -depth 8 -orient RightTop {}", "orient6.tif",
+         color::ColorMode::Rgb, color::SampleType::U8},
         {"multi-page TIFF", "-size 20x10 xc:red xc:blue xc:lime -depth 8 {}", "pages.tif", color::ColorMode::Rgb,
          color::SampleType::U8},
     };
@@ -255,6 +282,10 @@ TEST(Dispatch, FilesMadeByImageMagickOpenWithTheirModeDepthAndMetadata) {
             const auto linear = cms::Profile::builtin(cms::BuiltinProfile::LinearSrgb)->icc_bytes();
             EXPECT_TRUE(std::equal(d.icc_profile->begin(), d.icc_profile->end(), linear->begin(), linear->end()));
             EXPECT_EQ(r->notes, std::vector<std::string>{"16-bit float samples are stored as 32-bit float"});
+        }
+        if (file == "orient6.tif") {
+            EXPECT_EQ(d.size, (doc::CanvasSize{10, 20}));  // turned upright
+            EXPECT_TRUE(r->notes.empty());
         }
         if (file == "pages.tif") {
             ASSERT_FALSE(r->notes.empty());
