@@ -8,6 +8,7 @@
 
 #include "cms/builtin.h"
 #include "cms/lcms_peer.h"
+#include "cms/transform.h"
 #include "codecs/half.h"
 
 namespace lf::io {
@@ -147,6 +148,51 @@ TEST(FlatConvert, ProfileConversionAgreesWithLittleCms) {
     cmsCloseProfile(dst);
     for (std::size_t i = 0; i < peer.size(); ++i)
         ASSERT_NEAR((*ours)->pixels[i], peer[i], 1) << "sample " << i;
+}
+
+}  // namespace
+}  // namespace lf::io
+
+namespace lf::io {
+namespace {
+
+// The CMYK conversion runs in row chunks like the other two: the chunked
+// result equals one transform over the whole image.
+TEST(FlatConvert, CmykChunksGiveTheWholeImageResult) {
+    const std::uint32_t w = 1024, h = 2100;  // 16 KiB rows: two chunks
+    std::vector<float> v(std::size_t{w} * h * 4);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>((i * 2654435761u) % 1000) / 999.0f;
+    const ImageBuf img = f32_image(w, h, ColorModel::Cmyk, v);
+    auto ours = cmyk_to_srgb(img);
+    ASSERT_TRUE(ours);
+    auto t = cms::ColorTransform::create(*cms::Profile::builtin(cms::BuiltinProfile::CoatedCmyk),
+                                         *cms::Profile::builtin(cms::BuiltinProfile::Srgb),
+                                         cms::make_transform_flags(cms::RenderingIntent::RelativeColorimetric, true));
+    ASSERT_TRUE(t);
+    std::vector<float> whole(std::size_t{w} * h * 3);
+    t->apply(v, 4, whole, 3, true);
+    EXPECT_TRUE(ours->samples_f32() == whole);
+}
+
+// Sizes no machine holds fail with a text instead of ending the program.
+TEST(FlatConvert, ImpossibleSizesAreErrors) {
+    ImageBuf huge;
+    huge.width = 1u << 20;
+    huge.height = 1u << 20;
+    huge.sample = SampleFormat::U8;
+    const std::string no_memory = "unsupported: not enough memory for a 3145728 MB image";
+    huge.model = ColorModel::Rgba;
+    EXPECT_EQ(composite_over_white(huge).error().message(), no_memory);
+    EXPECT_EQ(flat_export_color_profile(huge, *cms::Profile::builtin(cms::BuiltinProfile::LinearSrgb),
+                                        cms::RenderingIntent::Perceptual, false, SampleFormat::U8)
+                  .error()
+                  .message(),
+              "unsupported: not enough memory for a 4194304 MB image");
+    huge.model = ColorModel::CmykA;
+    EXPECT_EQ(cmyk_to_srgb(huge).error().message(), "unsupported: not enough memory for a 4194304 MB image");
+    huge.width = huge.height = 0xffffffffu;
+    huge.sample = SampleFormat::F32;
+    EXPECT_EQ(cmyk_to_srgb(huge).error().message(), "unsupported: image too large");
 }
 
 }  // namespace

@@ -285,6 +285,24 @@ TEST(FlatExport, RefusalsAreUnsupported) {
     EXPECT_NE(big.error().message().find("image exceeds the format maximum of"), std::string::npos);
 }
 
+// A canvas no machine holds fails with a text on every road.
+TEST(FlatExport, HugeCanvasesFailWithATextInsteadOfEndingTheProgram) {
+    doc::Document d = rgb_document(1 << 20, 1 << 20);
+    d.layers.push_back(new_layer("empty", doc::RasterContent{}));
+    auto direct = export_flat_image(d, ImageFormat::Png, {});
+    ASSERT_FALSE(direct);
+    EXPECT_EQ(direct.error().message(), "unsupported: not enough memory for a 4194304 MB image");
+    d.layers.push_back(new_layer("second", doc::RasterContent{}));
+    auto composite = export_flat_image(d, ImageFormat::Png, {});
+    ASSERT_FALSE(composite);
+    EXPECT_EQ(composite.error().message(), "unsupported: not enough memory for a 4194304 MB image");
+    d.mode = color::ColorMode::Indexed;
+    d.color_table = doc::ColorTable{{{0, 0, 0}, {255, 255, 255}}, std::nullopt};
+    auto palette = export_flat_image(d, ImageFormat::Png, {});
+    ASSERT_FALSE(palette);
+    EXPECT_EQ(palette.error().message(), "unsupported: not enough memory for a 1048576 MB image");
+}
+
 // A single plain CMYK layer stays CMYK with its profile; exiftool reads the
 // colour space of the embedded profile.
 TEST(FlatExport, PlainCmykStaysCmykInJpegAndTiff) {
