@@ -57,6 +57,27 @@ void BM_Kivalo_OpenPng16_SaveDeflateTiff(benchmark::State& state) {
     }
 }
 
+// The two halves of the Kivalo run on their own.
+void BM_Kivalo_OpenPng16(benchmark::State& state) {
+    const auto& png = png16();
+    for (auto _ : state) {
+        auto doc = lf::io::import_file("bench.png", png);
+        if (!doc) state.SkipWithError(doc.error().message().c_str());
+        benchmark::DoNotOptimize(doc->document.layers.size());
+    }
+}
+
+void BM_Kivalo_SaveDeflateTiff(benchmark::State& state) {
+    const auto doc = lf::io::import_file("bench.png", png16());
+    lf::io::ExportOptions options;
+    options.encoder.tiff_compression = 2;
+    for (auto _ : state) {
+        auto tif = lf::io::export_file(doc->document, "bench.tif", options);
+        if (!tif) state.SkipWithError(tif.error().message().c_str());
+        benchmark::DoNotOptimize(tif->bytes.data());
+    }
+}
+
 void BM_Libvips_OpenPng16_SaveDeflateTiff(benchmark::State& state) {
     const auto& png = png16();
     static const bool ready = [] {
@@ -96,6 +117,8 @@ const auto kMin = [](const std::vector<double>& v) { return *std::min_element(v.
 BENCHMARK(BM_Kivalo_OpenPng16_SaveDeflateTiff)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
     ->ComputeStatistics("min", kMin);
+BENCHMARK(BM_Kivalo_OpenPng16)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Kivalo_SaveDeflateTiff)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Libvips_OpenPng16_SaveDeflateTiff)
     ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()
     ->ComputeStatistics("min", kMin);
