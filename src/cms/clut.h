@@ -7,7 +7,9 @@
 // `outputs`. A grid size of 0 counts as 1. Three inputs are interpolated
 // tetrahedrally, four inputs as two tetrahedral passes mixed along the first
 // input, one input linearly and every other count multilinearly. Inputs are
-// clamped to 0..1. Evaluation is single precision and allocates nothing.
+// clamped to 0..1. An axis of fewer than two points is constant: evaluation
+// never steps along it, so it never reads past the table. Evaluation is single
+// precision and allocates nothing.
 
 #include <cstddef>
 #include <span>
@@ -62,6 +64,9 @@ public:
     const std::vector<std::size_t>& grid() const { return grid_; }
     const std::vector<float>& data() const { return data_; }
     const std::vector<std::size_t>& strides() const { return strides_; }
+    // The offset step to the next node along each input: its stride, or 0
+    // along an axis of fewer than two points (which has no next node).
+    const std::vector<std::size_t>& steps() const { return steps_; }
     std::size_t inputs() const { return grid_.size(); }
     std::size_t outputs() const { return outputs_; }
 
@@ -86,6 +91,7 @@ private:
     std::vector<std::size_t> grid_;
     std::vector<float> data_;
     std::vector<std::size_t> strides_;
+    std::vector<std::size_t> steps_;
     std::size_t outputs_ = 0;
 };
 
