@@ -165,9 +165,9 @@ void lattice3x4_u8(const Clut& t, const std::vector<ColorTransform::IndexTable>&
         const __m128 B = _mm_loadu_ps(pa + b);
         const __m128 C = _mm_loadu_ps(pa + c);
         const __m128 D = _mm_loadu_ps(pa + sx + sy + sz);
-        __m128 r = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(B, A), _mm_set1_ps(w1)), A);
-        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(C, B), _mm_set1_ps(w2)));
-        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(D, C), _mm_set1_ps(w3)));
+        __m128 r = _mm_add_ps(_mm_mul_ps(A, _mm_set1_ps(1.0f - w1)), _mm_mul_ps(B, _mm_set1_ps(w1 - w2)));
+        r = _mm_add_ps(r, _mm_mul_ps(C, _mm_set1_ps(w2 - w3)));
+        r = _mm_add_ps(r, _mm_mul_ps(D, _mm_set1_ps(w3)));
         if (tables[0] != nullptr) r = output_lookup_ps(tables, r);
         quantize8_ps(r, out, 4);
         for (std::size_t k = 0; k < extra; ++k) out[4 + k] = in[3 + k];

@@ -92,6 +92,30 @@ void Clut::eval_multilinear(std::span<const float> input, std::span<float> outpu
     }
 }
 
+void Clut::eval_trilinear(std::span<const float> input, std::span<float> output) const {
+    if (grid_.size() != 3) {
+        eval_multilinear(input, output);
+        return;
+    }
+    if (input.size() < 3) panic_index(2, input.size());
+    if (output.size() < outputs_) panic_index(outputs_ - 1, output.size());
+    const Position x = axis_position(input[0], grid_[0], strides_[0]);
+    const Position y = axis_position(input[1], grid_[1], strides_[1]);
+    const Position z = axis_position(input[2], grid_[2], strides_[2]);
+    const std::size_t sx = steps_[0], sy = steps_[1], sz = steps_[2];
+    const float* d = data_.data() + x.offset + y.offset + z.offset;
+    auto lerp = [](float t, float lo, float hi) { return lo + (hi - lo) * t; };
+    for (std::size_t k = 0; k < outputs_; ++k) {
+        const float dx00 = lerp(x.fraction, d[k], d[sx + k]);
+        const float dx01 = lerp(x.fraction, d[sz + k], d[sx + sz + k]);
+        const float dx10 = lerp(x.fraction, d[sy + k], d[sx + sy + k]);
+        const float dx11 = lerp(x.fraction, d[sy + sz + k], d[sx + sy + sz + k]);
+        const float dxy0 = lerp(y.fraction, dx00, dx10);
+        const float dxy1 = lerp(y.fraction, dx01, dx11);
+        output[k] = lerp(z.fraction, dxy0, dxy1);
+    }
+}
+
 void Clut::eval(std::span<const float> input, std::span<float> output) const {
     const std::size_t n = grid_.size();
     if (input.size() < n) panic_index(n - 1, input.size());

@@ -37,7 +37,9 @@ inline Tetrahedron tetrahedron(std::size_t sx, std::size_t sy, std::size_t sz, f
     return {sz, sy + sz, fz, fy, fx};
 }
 
-// Tetrahedral interpolation of `n` outputs of the cell at `d + base`.
+// Tetrahedral interpolation of `n` outputs of the cell at `d + base`, as the
+// weighted sum of the four corners: exact at every corner, so an input on a
+// grid node (white, black) gives that node's values unchanged.
 inline void interpolate_tetrahedral(const float* d, std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz,
                                     float fx, float fy, float fz, std::size_t n, float* out) {
     const Tetrahedron t = tetrahedron(sx, sy, sz, fx, fy, fz);
@@ -45,10 +47,8 @@ inline void interpolate_tetrahedral(const float* d, std::size_t base, std::size_
     const float* pb = pa + t.b;
     const float* pc = pa + t.c;
     const float* pd = pa + sx + sy + sz;
-    for (std::size_t k = 0; k < n; ++k) {
-        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
-        out[k] = (((bb - a) * t.w1 + a) + (cc - bb) * t.w2) + (dd - cc) * t.w3;
-    }
+    const float wa = 1.0f - t.w1, wb = t.w1 - t.w2, wc = t.w2 - t.w3, wd = t.w3;
+    for (std::size_t k = 0; k < n; ++k) out[k] = ((pa[k] * wa + pb[k] * wb) + pc[k] * wc) + pd[k] * wd;
 }
 
 class Clut {
@@ -77,6 +77,9 @@ public:
     // Tetrahedral kernel over three inputs at a base offset (writes outputs()).
     void eval_tetrahedral(std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx, float fy,
                           float fz, float* output) const;
+    // Trilinear interpolation of a three-input table (nested linear steps
+    // along the first, second and third input); other counts multilinearly.
+    void eval_trilinear(std::span<const float> input, std::span<float> output) const;
     // Multilinear interpolation for any input count.
     void eval_multilinear(std::span<const float> input, std::span<float> output) const;
 

@@ -135,8 +135,8 @@ void eval_stages(std::span<const Stage> stages, float (&v)[kMaxPipelineChannels]
                     for (std::size_t i = 0; i < n && i < kMaxPipelineChannels; ++i) tmp[i] = v[i];
                     float out[kMaxPipelineChannels];
                     if (c.trilinear && t.inputs() == 3) {
-                        t.eval_multilinear(std::span<const float>(tmp, kMaxPipelineChannels),
-                                           std::span<float>(out, t.outputs()));
+                        t.eval_trilinear(std::span<const float>(tmp, kMaxPipelineChannels),
+                                         std::span<float>(out, t.outputs()));
                     } else {
                         t.eval(std::span<const float>(tmp, kMaxPipelineChannels), std::span<float>(out, t.outputs()));
                     }

@@ -489,9 +489,7 @@ TEST(Transform, LatticeWhiteNode) {
         const float white[3] = {1, 1, 1};
         float out[4];
         t.eval_pixel(white, out);
-        // Trilinear reads of the Lab-indexed table near white may leave ink
-        // far below any 16-bit step.
-        for (float v : out) EXPECT_NEAR(v, 0.0f, 1e-7f);
+        for (float v : out) EXPECT_EQ(v, 0.0f);
     }
     // CMYK paper maps to exact RGB white through the output tables.
     const ColorTransform back = make(p.cmyk, p.srgb);
