@@ -11,6 +11,7 @@
 #include "compose/downsample.h"
 #include "compose/layer_stack.h"
 #include "compose/proxy.h"
+#include "core/parallel.h"
 #include "core/saturate.h"
 
 namespace lf::compose {
@@ -141,6 +142,30 @@ RgbaF32Buffer flatten_onto_color(const RgbaF32Buffer& buffer, const std::array<f
     return out;
 }
 
+namespace {
+
+inline std::uint8_t to_u8(float x) {
+    const float v = (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f) * 255.0f + 0.5f;  // NaN as 0
+    return static_cast<std::uint8_t>(std::min(v, 255.0f));
+}
+
+// Converts `n` pixels from `src` into `dst` (4 bytes each) in fixed slices on
+// the pool; every byte depends on its own pixel only.
+void convert_to_u8(const Pixel* src, std::size_t n, std::uint8_t* dst) {
+    constexpr std::size_t kSlice = 65536;
+    const auto body = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t c = 0; c < 4; ++c) dst[i * 4 + c] = to_u8(src[i][c]);
+    };
+    if (n <= kSlice) {
+        body(0, 0, n);
+        return;
+    }
+    core::parallel_chunks(n, kSlice, body);
+}
+
+}  // namespace
+
 Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer) {
     Rgba8Image img;
     const std::int64_t w = std::max<std::int64_t>(0, std::int64_t{buffer.rect.x1} - buffer.rect.x0);
@@ -149,12 +174,37 @@ Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer) {
     img.height = static_cast<std::uint32_t>(h);
     img.bytes.assign(static_cast<std::size_t>(w * h * 4), 0);
     const std::size_t n = std::min<std::size_t>(buffer.pixels.size(), static_cast<std::size_t>(w * h));
-    for (std::size_t i = 0; i < n; ++i)
-        for (int c = 0; c < 4; ++c) {
-            const float x = buffer.pixels[i][c];
-            const float v = (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f) * 255.0f + 0.5f;  // NaN as 0
-            img.bytes[i * 4 + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(v, 255.0f));
-        }
+    convert_to_u8(buffer.pixels.data(), n, img.bytes.data());
+    return img;
+}
+
+Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk) {
+    Rgba8Image img;
+    if (rect.is_empty()) return img;
+    chunk = std::max(chunk, 1);
+    const std::int64_t w = std::int64_t{rect.x1} - rect.x0;
+    const std::int64_t h = std::int64_t{rect.y1} - rect.y0;
+    img.width = static_cast<std::uint32_t>(w);
+    img.height = static_cast<std::uint32_t>(h);
+    img.bytes.resize(static_cast<std::size_t>(w * h * 4));
+    const PatternCache patterns(document.patterns, kPatternBudget);
+    const CompositeCtx ctx = CompositeCtx::for_document(document, patterns);
+    // Bands of whole tile rows: enough tiles for every worker several times
+    // over, but at most about 64 MiB of float pixels at once. Tiles are
+    // composited from the document alone, so the band height changes nothing.
+    const std::int64_t tiles_across = (w + chunk - 1) / chunk;
+    const std::int64_t workers = std::max(1, core::default_thread_count());
+    std::int64_t tile_rows = std::max<std::int64_t>(1, (4 * workers + tiles_across - 1) / tiles_across);
+    const std::int64_t cap_rows = std::max<std::int64_t>(1, (std::int64_t{1} << 26) / (16 * w * chunk));
+    tile_rows = std::min(tile_rows, cap_rows);
+    const std::int64_t band_h = tile_rows * chunk;
+    for (std::int64_t y = 0; y < h; y += band_h) {
+        const geom::Rect band{rect.x0, static_cast<std::int32_t>(rect.y0 + y), rect.x1,
+                              static_cast<std::int32_t>(rect.y0 + std::min(y + band_h, h))};
+        const RgbaF32Buffer part = render_chunks_parallel(document, band, chunk, ctx);
+        const std::size_t n = std::min(part.pixels.size(), static_cast<std::size_t>(band.area()));
+        convert_to_u8(part.pixels.data(), n, img.bytes.data() + static_cast<std::size_t>(y * w * 4));
+    }
     return img;
 }
 
