@@ -9,7 +9,11 @@
 #include "compose/cmyk_document.h"
 #include "compose/context.h"
 #include "compose/downsample.h"
+#include "compose/effect_inputs.h"
+#include "compose/effects_cache.h"
 #include "compose/layer_stack.h"
+#include "compose/layer_values.h"
+#include "compose/mode_chunk.h"
 #include "compose/proxy.h"
 #include "core/parallel.h"
 #include "core/saturate.h"
@@ -178,6 +182,21 @@ Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer) {
     return img;
 }
 
+namespace {
+
+// The colour state a tile of `document` is composited under on a worker: the
+// document's CMYK transform and the Lab flag, restored afterwards.
+template <class F>
+void with_document_colour_state(const doc::Document& document, const color::CmykTransformsPtr& cmyk, F&& body) {
+    color::with_thread_cmyk_transform(cmyk, [&] {
+        psblend::LabFlagScope lab(document.mode == color::ColorMode::Lab);
+        body();
+        return 0;
+    });
+}
+
+}  // namespace
+
 Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk) {
     Rgba8Image img;
     if (rect.is_empty()) return img;
@@ -189,22 +208,42 @@ Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::R
     img.bytes.resize(static_cast<std::size_t>(w * h * 4));
     const PatternCache patterns(document.patterns, kPatternBudget);
     const CompositeCtx ctx = CompositeCtx::for_document(document, patterns);
-    // Bands of whole tile rows: enough tiles for every worker several times
-    // over, but at most about 64 MiB of float pixels at once. Tiles are
-    // composited from the document alone, so the band height changes nothing.
-    const std::int64_t tiles_across = (w + chunk - 1) / chunk;
-    const std::int64_t workers = std::max(1, core::default_thread_count());
-    std::int64_t tile_rows = std::max<std::int64_t>(1, (4 * workers + tiles_across - 1) / tiles_across);
-    const std::int64_t cap_rows = std::max<std::int64_t>(1, (std::int64_t{1} << 26) / (16 * w * chunk));
-    tile_rows = std::min(tile_rows, cap_rows);
-    const std::int64_t band_h = tile_rows * chunk;
-    for (std::int64_t y = 0; y < h; y += band_h) {
-        const geom::Rect band{rect.x0, static_cast<std::int32_t>(rect.y0 + y), rect.x1,
-                              static_cast<std::int32_t>(rect.y0 + std::min(y + band_h, h))};
-        const RgbaF32Buffer part = render_chunks_parallel(document, band, chunk, ctx);
-        const std::size_t n = std::min(part.pixels.size(), static_cast<std::size_t>(band.area()));
-        convert_to_u8(part.pixels.data(), n, img.bytes.data() + static_cast<std::size_t>(y * w * 4));
-    }
+    const color::CmykTransformsPtr cmyk =
+        document.mode == color::ColorMode::Cmyk ? document_cmyk_transforms(document) : nullptr;
+    const bool lab = document.mode == color::ColorMode::Lab;
+
+    // Layer effects first, one layer per task, so that no tile waits while
+    // another renders a layer's effects alone.
+    std::vector<const doc::Layer*> with_effects;
+    collect_layers_with_effects(document.layers, rect, 0, with_effects);
+    core::parallel_for(with_effects.size(), [&](std::size_t i) {
+        with_document_colour_state(document, cmyk, [&] {
+            const auto copy = without_effect_hiding_masks(*with_effects[i]);
+            (void)EffectsCache::render(copy ? *copy : *with_effects[i], ctx);
+        });
+    });
+
+    // Every tile is composited from the document alone and converted to 8
+    // bits by the task that made it, into its own part of the result: the
+    // float pixels held at any time are one tile per worker.
+    const std::int64_t across = (w + chunk - 1) / chunk;
+    const std::int64_t down = (h + chunk - 1) / chunk;
+    core::parallel_for(static_cast<std::size_t>(across * down), [&](std::size_t t) {
+        const std::int64_t tx = static_cast<std::int64_t>(t) % across, ty = static_cast<std::int64_t>(t) / across;
+        const std::int64_t x0 = tx * chunk, y0 = ty * chunk;
+        const std::int64_t x1 = std::min(x0 + chunk, w), y1 = std::min(y0 + chunk, h);
+        const geom::Rect tile{static_cast<std::int32_t>(rect.x0 + x0), static_cast<std::int32_t>(rect.y0 + y0),
+                              static_cast<std::int32_t>(rect.x0 + x1), static_cast<std::int32_t>(rect.y0 + y1)};
+        with_document_colour_state(document, cmyk, [&] {
+            const RgbaF32Buffer part = composite_chunk(lab, document, tile, ctx);
+            const auto tw = static_cast<std::size_t>(x1 - x0);
+            for (std::int64_t y = y0; y < y1; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y - y0) * tw;
+                if (row + tw > part.pixels.size()) break;
+                convert_to_u8(part.pixels.data() + row, tw, img.bytes.data() + static_cast<std::size_t>((y * w + x0) * 4));
+            }
+        });
+    });
     return img;
 }
 

@@ -52,8 +52,8 @@ RgbaF32Buffer flatten_onto_color(const RgbaF32Buffer& buffer, const std::array<f
 Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer);
 // `rect` of the document straight into 8-bit RGBA, byte for byte what
 // rgba_f32_to_rgba8(composite_document(document, rect, chunk)) gives, without
-// a float buffer of the whole rectangle: bands of tiles are composited on the
-// pool and converted as they are done.
+// a float buffer of the whole rectangle: each tile is composited on the pool
+// and converted by the task that made it.
 Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk);
 
 // The rows of a band of a whole-canvas composite: about 8,388,608 pixels,

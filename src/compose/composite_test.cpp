@@ -158,11 +158,10 @@ TEST(Composite, SameBytesForEveryChunkSizeAndThreadCount) {
 // Compositing straight to 8 bits gives the bytes of the float composite
 // converted, for any band split, chunk size, region and thread count.
 TEST(Composite, StraightToEightBitsMatchesTheConvertedFloatComposite) {
-    for (auto mode : {color::ColorMode::Rgb, color::ColorMode::Cmyk}) {
+    for (auto mode : {color::ColorMode::Rgb, color::ColorMode::Lab, color::ColorMode::Cmyk}) {
         const doc::Document d = rich_document(mode);
         const Rgba8Image ref = rgba_f32_to_rgba8(composite_document(d, d.canvas_rect(), 256));
         EXPECT_EQ(ref.width, 300u);
-        // Chunk 16 makes several bands of this canvas; 256 one.
         for (std::int32_t chunk : {256, 16}) {
             for (int threads : {1, 16}) {
                 Rgba8Image got;
