@@ -4,7 +4,15 @@
 #include <cstdint>
 #include <span>
 
+#include <tbb/global_control.h>
+
 #include "cms/lutfile.h"
+
+namespace {
+// One worker: a fuzzing process takes one core of the machine, and every run
+// is the same whatever the machine.
+const tbb::global_control g_one_thread(tbb::global_control::max_allowed_parallelism, 1);
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

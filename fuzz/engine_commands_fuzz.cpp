@@ -9,7 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <tbb/global_control.h>
+
 #include "engine/engine.h"
+
+namespace {
+// One worker: a fuzzing process takes one core of the machine, and every run
+// is the same whatever the machine.
+const tbb::global_control g_one_thread(tbb::global_control::max_allowed_parallelism, 1);
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto script = nlohmann::json::parse(data, data + size, nullptr, false);

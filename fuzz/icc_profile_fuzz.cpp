@@ -5,11 +5,19 @@
 #include <span>
 #include <vector>
 
+#include <tbb/global_control.h>
+
 #include "cms/builtin.h"
 #include "cms/profile.h"
 #include "cms/transform.h"
 
 using namespace lf::cms;
+
+namespace {
+// One worker: a fuzzing process takes one core of the machine, and every run
+// is the same whatever the machine.
+const tbb::global_control g_one_thread(tbb::global_control::max_allowed_parallelism, 1);
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto profile = Profile::parse(std::span<const std::uint8_t>(data, size));
