@@ -13,6 +13,7 @@
 #include "cms/builtin.h"
 #include "cms/lutfile.h"
 #include "cms/profile.h"
+#include "cms/coated_cmyk_embedded.h"
 #include "cms/synth.h"
 #include "core/parallel.h"
 
@@ -101,6 +102,17 @@ void BM_SynthesizeCoatedCmyk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SynthesizeCoatedCmyk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the first request for the coated CMYK profile costs now: a parse of
+// the bytes compiled in at build time (goal: under 50 ms).
+void BM_CoatedCmykFirstUse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto p = Profile::parse(embedded_coated_cmyk());
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["bytes"] = static_cast<double>(embedded_coated_cmyk().size());
+}
+BENCHMARK(BM_CoatedCmykFirstUse)->Unit(benchmark::kMillisecond);
 
 void BM_BuiltinLook(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(builtin_look("tealOrange"));

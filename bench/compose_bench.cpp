@@ -104,7 +104,13 @@ BENCHMARK(BM_Composite)->Arg(1)->Arg(4)->Arg(14)->Arg(26);
 // `composite` operation, sRGB, straight alpha in) as the peer figure; our side
 // of that comparison composites a document of exactly those layers.
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #ifdef LF_HAVE_VIPS
 #include <vips/vips.h>
@@ -198,17 +204,71 @@ Stacks& stacks() {
     return s;
 }
 
+// Resident memory of the process, sampled every millisecond on a thread of
+// its own while a benchmark runs: the peak above what was resident when it
+// started is what the work itself held (result buffers included).
+class PeakRss {
+public:
+    PeakRss() : base_(rss()), peak_(base_), thread_([this] {
+                    while (!stop_.load()) {
+                        const std::int64_t r = rss();
+                        if (r > peak_.load()) peak_.store(r);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                }) {}
+    ~PeakRss() { finish(); }
+    // Megabytes above the start.
+    double finish() {
+        if (thread_.joinable()) {
+            stop_.store(true);
+            thread_.join();
+        }
+        return static_cast<double>(std::max<std::int64_t>(0, peak_.load() - base_)) / 1048576.0;
+    }
+
+private:
+    static std::int64_t rss() {
+        std::FILE* f = std::fopen("/proc/self/statm", "r");
+        if (!f) return 0;
+        long size = 0, resident = 0;
+        const int got = std::fscanf(f, "%ld %ld", &size, &resident);
+        std::fclose(f);
+        return got == 2 ? static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE) : 0;
+    }
+    std::int64_t base_;
+    std::atomic<std::int64_t> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 void run_document(benchmark::State& state, const doc::Document& d) {
     const int threads = static_cast<int>(state.range(0));
+    PeakRss peak;
     for (auto _ : state) {
         lf::core::with_thread_count(threads, [&] { benchmark::DoNotOptimize(lf::compose::composite_document_full(d)); });
     }
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
                                                 benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak.finish();
+}
+
+// The same composite straight into 8-bit RGBA, libvips's output format.
+void run_document_rgba8(benchmark::State& state, const doc::Document& d) {
+    const int threads = static_cast<int>(state.range(0));
+    PeakRss peak;
+    for (auto _ : state) {
+        lf::core::with_thread_count(threads, [&] {
+            benchmark::DoNotOptimize(lf::compose::composite_document_rgba8(d, d.canvas_rect(), 256));
+        });
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
+                                                benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak.finish();
 }
 
 void BM_DocumentMixed(benchmark::State& state) { run_document(state, stacks().mixed); }
 void BM_DocumentNormalMultiplyScreen(benchmark::State& state) { run_document(state, stacks().subset); }
+void BM_DocumentNormalMultiplyScreenRgba8(benchmark::State& state) { run_document_rgba8(state, stacks().subset); }
 
 #ifdef LF_HAVE_VIPS
 void BM_VipsNormalMultiplyScreen(benchmark::State& state) {
@@ -235,6 +295,7 @@ void BM_VipsNormalMultiplyScreen(benchmark::State& state) {
         modes.push_back(subset_mode(i) == BlendMode::Normal     ? VIPS_BLEND_MODE_OVER
                         : subset_mode(i) == BlendMode::Multiply ? VIPS_BLEND_MODE_MULTIPLY
                                                                 : VIPS_BLEND_MODE_SCREEN);
+    PeakRss peak;
     for (auto _ : state) {
         VipsImage* out = nullptr;
         if (vips_composite(in.data(), &out, kLayers, modes.data(), nullptr)) {
@@ -247,6 +308,7 @@ void BM_VipsNormalMultiplyScreen(benchmark::State& state) {
         g_free(mem);
         g_object_unref(out);
     }
+    state.counters["peak_MB"] = peak.finish();
     for (VipsImage* i : in) g_object_unref(i);
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSide * kSide / 1e6,
                                                 benchmark::Counter::kIsRate);
@@ -258,6 +320,7 @@ const int kAllCores = lf::core::default_thread_count();
 
 BENCHMARK(BM_DocumentMixed)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DocumentNormalMultiplyScreen)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DocumentNormalMultiplyScreenRgba8)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 #ifdef LF_HAVE_VIPS
 BENCHMARK(BM_VipsNormalMultiplyScreen)->Arg(kAllCores)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 #endif

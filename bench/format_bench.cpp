@@ -76,16 +76,14 @@ BENCHMARK(BM_Blake3_1GiB_OneThread)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Peer: b3sum on the same gigabyte in a file (page cache warm), whole process
-// timed; Arg is --num-threads (0: b3sum's default, all cores).
-void BM_B3sum_1GiB(benchmark::State& state) {
-    if (std::system("command -v b3sum >/dev/null 2>&1") != 0) {
-        state.SkipWithError("b3sum not installed");
-        return;
-    }
+// The peer comparison: b3sum and our own lf_b3sum (built beside this
+// benchmark) as whole processes over the same gigabyte in a file (page cache
+// warm), each started the same way; Arg is --num-threads (0: all cores).
+// The in-memory figures above have no peer.
+void run_hasher_process(benchmark::State& state, const std::string& program) {
     const std::string& file = gib_file();
     const std::string threads = state.range(0) ? " --num-threads " + std::to_string(state.range(0)) : "";
-    const std::string cmd = "b3sum --no-names" + threads + " " + file + " >/dev/null";
+    const std::string cmd = program + threads + " " + file + " >/dev/null";
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("b3sum failed");  // warms the page cache
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -96,7 +94,18 @@ void BM_B3sum_1GiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kGiB));
 }
+
+void BM_B3sum_1GiB(benchmark::State& state) {
+    if (std::system("command -v b3sum >/dev/null 2>&1") != 0) {
+        state.SkipWithError("b3sum not installed");
+        return;
+    }
+    run_hasher_process(state, "b3sum --no-names");
+}
 BENCHMARK(BM_B3sum_1GiB)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_OurB3sum_1GiB(benchmark::State& state) { run_hasher_process(state, LF_B3SUM_PROGRAM); }
+BENCHMARK(BM_OurB3sum_1GiB)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // 256 tiles of 256 x 256 RGBA8 that look like a photograph: smooth shading,
 // a little sensor noise, and an opaque alpha channel.

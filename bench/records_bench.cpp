@@ -1,6 +1,8 @@
 // Reading and writing a manifest-like JSON text of about 10 MB (nested layer
 // records with tagged contents, styles, enumerations, free JSON), beside
-// nlohmann's own parse and dump of the same text.
+// nlohmann's own parse and dump of the same text. The peer comparison of
+// writing is BM_WriteTree against BM_NlohmannDump: both write the same value
+// tree; BM_WriteRecords (typed records to text) has no peer.
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +93,17 @@ void BM_WriteRecords(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
+
+// Our writer over the very tree nlohmann dumps below.
+void BM_WriteTree(benchmark::State& state) {
+    const auto& f = fixture();
+    for (auto _ : state) {
+        auto text = write_text(f.tree);
+        benchmark::DoNotOptimize(text);
+    }
+    report(state);
+}
+BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannDump(benchmark::State& state) {
     const auto& f = fixture();

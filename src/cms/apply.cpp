@@ -147,7 +147,7 @@ void lattice3x4_u8(const Clut& t, const std::vector<ColorTransform::IndexTable>&
                    const std::vector<ColorTransform::OutputTable>& ot, const std::uint8_t* src, std::size_t ss,
                    std::uint8_t* dst, std::size_t ds, std::size_t pixels, std::size_t extra) {
     const float* d = t.data().data();
-    const std::size_t sx = t.strides()[0], sy = t.strides()[1], sz = t.strides()[2];
+    const std::size_t sx = t.steps()[0], sy = t.steps()[1], sz = t.steps()[2];
     const ColorTransform::OutputTable* tables[4] = {};
     if (!ot.empty()) {
         for (int c = 0; c < 4; ++c) tables[c] = &ot[c];
@@ -165,9 +165,9 @@ void lattice3x4_u8(const Clut& t, const std::vector<ColorTransform::IndexTable>&
         const __m128 B = _mm_loadu_ps(pa + b);
         const __m128 C = _mm_loadu_ps(pa + c);
         const __m128 D = _mm_loadu_ps(pa + sx + sy + sz);
-        __m128 r = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(B, A), _mm_set1_ps(w1)), A);
-        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(C, B), _mm_set1_ps(w2)));
-        r = _mm_add_ps(r, _mm_mul_ps(_mm_sub_ps(D, C), _mm_set1_ps(w3)));
+        __m128 r = _mm_add_ps(_mm_mul_ps(A, _mm_set1_ps(1.0f - w1)), _mm_mul_ps(B, _mm_set1_ps(w1 - w2)));
+        r = _mm_add_ps(r, _mm_mul_ps(C, _mm_set1_ps(w2 - w3)));
+        r = _mm_add_ps(r, _mm_mul_ps(D, _mm_set1_ps(w3)));
         if (tables[0] != nullptr) r = output_lookup_ps(tables, r);
         quantize8_ps(r, out, 4);
         for (std::size_t k = 0; k < extra; ++k) out[4 + k] = in[3 + k];
@@ -299,7 +299,7 @@ void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_
             const IndexEntry& x = index_tables_[0][s[0]];
             const IndexEntry& y = index_tables_[1][s[1]];
             const IndexEntry& z = index_tables_[2][s[2]];
-            const auto& st = t.strides();
+            const auto& st = t.steps();
             interpolate_tetrahedral(t.data().data(), x.offset + y.offset + z.offset, st[0], st[1], st[2], x.fraction, y.fraction,
                   z.fraction, t.outputs(), v);
             output_stage(v, o);
@@ -309,7 +309,7 @@ void ColorTransform::run_u8(const std::uint8_t* src, std::size_t ss, std::uint8_
             const IndexEntry& x = index_tables_[1][s[1]];
             const IndexEntry& y = index_tables_[2][s[2]];
             const IndexEntry& z = index_tables_[3][s[3]];
-            const auto& st = t.strides();
+            const auto& st = t.steps();
             const std::size_t base = w.offset + x.offset + y.offset + z.offset;
             const std::size_t no = t.outputs();
             interpolate_tetrahedral(t.data().data(), base, st[1], st[2], st[3], x.fraction, y.fraction, z.fraction, no, v);

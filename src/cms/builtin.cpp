@@ -5,6 +5,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "cms/coated_cmyk_embedded.h"
 #include "cms/synth.h"
 #include "core/panic.h"
 
@@ -105,7 +106,14 @@ Profile build(BuiltinProfile kind) {
         case BuiltinProfile::GrayGamma22: return gray_from_curve(d, Curve::gamma(2.2));
         case BuiltinProfile::SGray: return gray_from_curve(d, srgb_curve());
         case BuiltinProfile::LabD50: return lab_identity();
-        case BuiltinProfile::CoatedCmyk: return synthesize_cmyk_profile(CmykSynthConfig{});
+        case BuiltinProfile::CoatedCmyk: {
+            // The bytes made at build time; the synthesiser only where there are none.
+            const auto embedded = embedded_coated_cmyk();
+            if (!embedded.empty()) {
+                if (auto p = Profile::parse(embedded)) return std::move(*p);
+            }
+            return synthesize_cmyk_profile(CmykSynthConfig{});
+        }
     }
     panic("unknown built-in profile");
 }

@@ -39,6 +39,8 @@ Clut::Clut(std::vector<std::size_t> grid, std::size_t outputs, std::vector<float
     }
     const std::size_t expected = strides_[0] * (grid_[0] > 0 ? grid_[0] : 1);
     check_eq(data_.size(), expected, "CLUT data length");
+    steps_.resize(n);
+    for (std::size_t j = 0; j < n; ++j) steps_[j] = grid_[j] >= 2 ? strides_[j] : 0;
 }
 
 void Clut::eval_1d(float x, std::span<float> output) const {
@@ -80,13 +82,37 @@ void Clut::eval_multilinear(std::span<const float> input, std::span<float> outpu
         for (std::size_t j = 0; j < n; ++j) {
             if (c & (std::size_t{1} << j)) {
                 weight *= frac[j];
-                offset += strides_[j];
+                offset += steps_[j];
             } else {
                 weight *= 1.0f - frac[j];
             }
         }
         if (weight == 0.0f) continue;
         for (std::size_t k = 0; k < outputs_; ++k) output[k] += d[offset + k] * weight;
+    }
+}
+
+void Clut::eval_trilinear(std::span<const float> input, std::span<float> output) const {
+    if (grid_.size() != 3) {
+        eval_multilinear(input, output);
+        return;
+    }
+    if (input.size() < 3) panic_index(2, input.size());
+    if (output.size() < outputs_) panic_index(outputs_ - 1, output.size());
+    const Position x = axis_position(input[0], grid_[0], strides_[0]);
+    const Position y = axis_position(input[1], grid_[1], strides_[1]);
+    const Position z = axis_position(input[2], grid_[2], strides_[2]);
+    const std::size_t sx = steps_[0], sy = steps_[1], sz = steps_[2];
+    const float* d = data_.data() + x.offset + y.offset + z.offset;
+    auto lerp = [](float t, float lo, float hi) { return lo + (hi - lo) * t; };
+    for (std::size_t k = 0; k < outputs_; ++k) {
+        const float dx00 = lerp(x.fraction, d[k], d[sx + k]);
+        const float dx01 = lerp(x.fraction, d[sz + k], d[sx + sz + k]);
+        const float dx10 = lerp(x.fraction, d[sy + k], d[sx + sy + k]);
+        const float dx11 = lerp(x.fraction, d[sy + sz + k], d[sx + sy + sz + k]);
+        const float dxy0 = lerp(y.fraction, dx00, dx10);
+        const float dxy1 = lerp(y.fraction, dx01, dx11);
+        output[k] = lerp(z.fraction, dxy0, dxy1);
     }
 }
 
@@ -102,7 +128,7 @@ void Clut::eval(std::span<const float> input, std::span<float> output) const {
             const Position x = axis_position(input[0], grid_[0], strides_[0]);
             const Position y = axis_position(input[1], grid_[1], strides_[1]);
             const Position z = axis_position(input[2], grid_[2], strides_[2]);
-            eval_tetrahedral(x.offset + y.offset + z.offset, strides_[0], strides_[1], strides_[2], x.fraction,
+            eval_tetrahedral(x.offset + y.offset + z.offset, steps_[0], steps_[1], steps_[2], x.fraction,
                              y.fraction, z.fraction, output.data());
             return;
         }
@@ -113,10 +139,10 @@ void Clut::eval(std::span<const float> input, std::span<float> output) const {
             const Position z = axis_position(input[3], grid_[3], strides_[3]);
             const std::size_t base = w.offset + x.offset + y.offset + z.offset;
             float t1[kMaxChannels];
-            eval_tetrahedral(base, strides_[1], strides_[2], strides_[3], x.fraction, y.fraction, z.fraction, t1);
+            eval_tetrahedral(base, steps_[1], steps_[2], steps_[3], x.fraction, y.fraction, z.fraction, t1);
             if (w.fraction > 0.0f && grid_[0] >= 2) {
                 float t2[kMaxChannels];
-                eval_tetrahedral(base + strides_[0], strides_[1], strides_[2], strides_[3], x.fraction, y.fraction,
+                eval_tetrahedral(base + steps_[0], steps_[1], steps_[2], steps_[3], x.fraction, y.fraction,
                                  z.fraction, t2);
                 for (std::size_t k = 0; k < outputs_; ++k) output[k] = (t2[k] - t1[k]) * w.fraction + t1[k];
             } else {

@@ -7,7 +7,9 @@
 // `outputs`. A grid size of 0 counts as 1. Three inputs are interpolated
 // tetrahedrally, four inputs as two tetrahedral passes mixed along the first
 // input, one input linearly and every other count multilinearly. Inputs are
-// clamped to 0..1. Evaluation is single precision and allocates nothing.
+// clamped to 0..1. An axis of fewer than two points is constant: evaluation
+// never steps along it, so it never reads past the table. Evaluation is single
+// precision and allocates nothing.
 
 #include <cstddef>
 #include <span>
@@ -35,7 +37,9 @@ inline Tetrahedron tetrahedron(std::size_t sx, std::size_t sy, std::size_t sz, f
     return {sz, sy + sz, fz, fy, fx};
 }
 
-// Tetrahedral interpolation of `n` outputs of the cell at `d + base`.
+// Tetrahedral interpolation of `n` outputs of the cell at `d + base`, as the
+// weighted sum of the four corners: exact at every corner, so an input on a
+// grid node (white, black) gives that node's values unchanged.
 inline void interpolate_tetrahedral(const float* d, std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz,
                                     float fx, float fy, float fz, std::size_t n, float* out) {
     const Tetrahedron t = tetrahedron(sx, sy, sz, fx, fy, fz);
@@ -43,10 +47,8 @@ inline void interpolate_tetrahedral(const float* d, std::size_t base, std::size_
     const float* pb = pa + t.b;
     const float* pc = pa + t.c;
     const float* pd = pa + sx + sy + sz;
-    for (std::size_t k = 0; k < n; ++k) {
-        const float a = pa[k], bb = pb[k], cc = pc[k], dd = pd[k];
-        out[k] = (((bb - a) * t.w1 + a) + (cc - bb) * t.w2) + (dd - cc) * t.w3;
-    }
+    const float wa = 1.0f - t.w1, wb = t.w1 - t.w2, wc = t.w2 - t.w3, wd = t.w3;
+    for (std::size_t k = 0; k < n; ++k) out[k] = ((pa[k] * wa + pb[k] * wb) + pc[k] * wc) + pd[k] * wd;
 }
 
 class Clut {
@@ -62,6 +64,9 @@ public:
     const std::vector<std::size_t>& grid() const { return grid_; }
     const std::vector<float>& data() const { return data_; }
     const std::vector<std::size_t>& strides() const { return strides_; }
+    // The offset step to the next node along each input: its stride, or 0
+    // along an axis of fewer than two points (which has no next node).
+    const std::vector<std::size_t>& steps() const { return steps_; }
     std::size_t inputs() const { return grid_.size(); }
     std::size_t outputs() const { return outputs_; }
 
@@ -72,6 +77,9 @@ public:
     // Tetrahedral kernel over three inputs at a base offset (writes outputs()).
     void eval_tetrahedral(std::size_t base, std::size_t sx, std::size_t sy, std::size_t sz, float fx, float fy,
                           float fz, float* output) const;
+    // Trilinear interpolation of a three-input table (nested linear steps
+    // along the first, second and third input); other counts multilinearly.
+    void eval_trilinear(std::span<const float> input, std::span<float> output) const;
     // Multilinear interpolation for any input count.
     void eval_multilinear(std::span<const float> input, std::span<float> output) const;
 
@@ -86,6 +94,7 @@ private:
     std::vector<std::size_t> grid_;
     std::vector<float> data_;
     std::vector<std::size_t> strides_;
+    std::vector<std::size_t> steps_;
     std::size_t outputs_ = 0;
 };
 

@@ -59,6 +59,8 @@ IccResult<LutTag> decode_lut8_16(std::span<const std::uint8_t> tag, bool sixteen
     if (tag.size() < 11) return fail(IccError::truncated());
     const unsigned i = tag[8], o = tag[9], g = tag[10];
     if (i < 1 || i > 15 || o < 1 || o > 15 || g < 1) return fail(IccError::invalid("bad lut dimensions"));
+    // Interpolation reads the next node along every axis: one point is no table.
+    if (g < 2) return fail(IccError::invalid("CLUT with fewer than 2 grid points"));
     if (tag.size() < 48) return fail(IccError::truncated());
     std::array<double, 9> m{};
     for (std::size_t k = 0; k < 9; ++k) m[k] = *r.s15f16(12 + 4 * k);
@@ -225,6 +227,7 @@ IccResult<Stage> read_lutab_clut(std::span<const std::uint8_t> tag, std::size_t 
         if (at >= tag.size()) return fail(IccError::truncated());
         grid[k] = tag[static_cast<std::size_t>(at)];
         if (grid[k] == 0) return fail(IccError::invalid("zero grid points"));
+        if (grid[k] < 2) return fail(IccError::invalid("CLUT with fewer than 2 grid points"));
     }
     const std::uint64_t prec_at = static_cast<std::uint64_t>(offset) + 16;
     if (prec_at >= tag.size()) return fail(IccError::truncated());

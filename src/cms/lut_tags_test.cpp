@@ -75,6 +75,8 @@ TEST(LutTagTest, Lut8And16Checks) {
         {mft(false, 16, 3, 2), "invalid ICC profile: bad lut dimensions"},
         {mft(false, 3, 0, 2), "invalid ICC profile: bad lut dimensions"},
         {mft(false, 3, 3, 0), "invalid ICC profile: bad lut dimensions"},
+        {mft(false, 3, 3, 1), "invalid ICC profile: CLUT with fewer than 2 grid points"},
+        {mft(true, 3, 3, 1), "invalid ICC profile: CLUT with fewer than 2 grid points"},
         {mft(false, 3, 3, 2), "ok"},
         // 65^4 * 1 entries: one grid point past the limit, reported before the missing data.
         {mft(false, 4, 1, 65, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2, 2, false), "invalid ICC profile: CLUT too large"},
@@ -205,6 +207,7 @@ TEST(LutTagTest, LutABChecks) {
     for (auto [grid, precision, want] :
          {std::tuple<std::vector<std::uint8_t>, std::uint8_t, std::string>{{2, 2, 2}, 3, "invalid ICC profile: CLUT precision 3"},
           {{2, 0, 2}, 2, "invalid ICC profile: zero grid points"},
+          {{2, 1, 2}, 2, "invalid ICC profile: CLUT with fewer than 2 grid points"},
           {{255, 255, 255}, 3, "invalid ICC profile: CLUT too large"},
           {{2, 2, 2}, 1, "ok"},
           {{2, 2, 2}, 2, "ok"}}) {

@@ -438,7 +438,13 @@ LutResult icc_color_lookup(std::span<const std::uint8_t> profile_bytes, std::siz
         } else {
             stages.emplace_back(stage::XyzToIcc{});
         }
+        const std::size_t first = stages.size();
         stages.insert(stages.end(), table->stages.begin(), table->stages.end());
+        if (lab_data) {
+            for (std::size_t k = first; k < stages.size(); ++k) {
+                if (auto* c = std::get_if<stage::Clut>(&stages[k]); c && c->table->inputs() == 3) c->trilinear = true;
+            }
+        }
         if (p.pcs_is_lab) {
             stages.emplace_back(lut16 ? Stage{stage::LabFromV2{}} : Stage{stage::LabFromV4{}});
         } else {

@@ -254,6 +254,13 @@ TEST(ParseTest, Fixtures) {
     EXPECT_EQ(cine->a_to_b[0]->kind, LutKind::Lut16);
     EXPECT_EQ(cine->a_to_b[0]->stages.size(), 3u);
 
+    // A lut16 AToB0 whose CLUT has one grid point: interpolation would read
+    // past the single node, so the profile is refused.
+    auto one_point = Profile::parse(read_file(fixture("clut-one-point.icc")));
+    ASSERT_FALSE(one_point);
+    EXPECT_EQ(one_point.error().message(), "invalid ICC profile: CLUT with fewer than 2 grid points");
+    EXPECT_EQ(one_point.error().context, "tag 'A2B0'");
+
     // A named-colour profile whose BToA0 lutBtoA table points its matrix and
     // M curves at bytes that are no curve elements: refused, naming the tag.
     auto crayons = Profile::parse(read_file(fixture("Crayons.icc")));

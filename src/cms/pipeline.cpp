@@ -137,7 +137,12 @@ void eval_stages(std::span<const Stage> stages, float (&v)[kMaxPipelineChannels]
                     float tmp[kMaxPipelineChannels] = {};
                     for (std::size_t i = 0; i < n && i < kMaxPipelineChannels; ++i) tmp[i] = v[i];
                     float out[kMaxPipelineChannels];
-                    t.eval(std::span<const float>(tmp, kMaxPipelineChannels), std::span<float>(out, t.outputs()));
+                    if (c.trilinear && t.inputs() == 3) {
+                        t.eval_trilinear(std::span<const float>(tmp, kMaxPipelineChannels),
+                                         std::span<float>(out, t.outputs()));
+                    } else {
+                        t.eval(std::span<const float>(tmp, kMaxPipelineChannels), std::span<float>(out, t.outputs()));
+                    }
                     for (std::size_t k = 0; k < t.outputs(); ++k) v[k] = out[k];
                     n = t.outputs();
                 },

@@ -49,12 +49,18 @@ struct Matrix {
     bool operator==(const Matrix&) const = default;
 };
 // Colour lookup tables can be large; stages share them read-only.
+// `trilinear` asks for trilinear instead of tetrahedral interpolation of a
+// three-input table: tables indexed by Lab are interpolated that way, since a
+// tetrahedral split along L = a = b does not follow their neutral axis.
 struct Clut {
     std::shared_ptr<const cms::Clut> table;
+    bool trilinear = false;
 
     explicit Clut(std::shared_ptr<const cms::Clut> t) : table(std::move(t)) {}
     explicit Clut(cms::Clut t) : table(std::make_shared<const cms::Clut>(std::move(t))) {}
-    bool operator==(const Clut& o) const { return table == o.table || (table && o.table && *table == *o.table); }
+    bool operator==(const Clut& o) const {
+        return trilinear == o.trilinear && (table == o.table || (table && o.table && *table == *o.table));
+    }
 };
 struct LabToXyz {
     bool operator==(const LabToXyz&) const = default;

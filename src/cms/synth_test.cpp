@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cms/builtin.h"
+#include "cms/coated_cmyk_embedded.h"
 #include "cms/lcms_test_util.h"
 #include "core/parallel.h"
 
@@ -116,12 +117,14 @@ TEST(CoatedCmykTest, TablesAndLayout) {
         EXPECT_NEAR(cb[j], want_c[j], 0.002f) << j;
         EXPECT_NEAR(pb[j], want_p[j], 0.002f) << j;
     }
-    // Every node respects the ink limit and the black limit.
+    // Every node respects the ink limit and the black limit (as stored in
+    // 16 bits: each ink within half a step of its computed value).
+    const float step = 0.5f / 65535.0f;
     for (const Clut* t : {&perc, &colo}) {
         for (std::size_t i = 0; i < t->data().size(); i += 4) {
             const float* n = t->data().data() + i;
-            ASSERT_LE(n[3], 0.95f + 1e-6f);
-            ASSERT_LE(n[0] + n[1] + n[2] + n[3], 3.0f + 1e-5f) << i;
+            ASSERT_LE(n[3], 0.95f + step + 1e-6f);
+            ASSERT_LE(n[0] + n[1] + n[2] + n[3], 3.0f + 4 * step + 1e-5f) << i;
         }
     }
 
@@ -149,6 +152,25 @@ TEST(CoatedCmykTest, SameBytesWhateverTheThreadCount) {
     EXPECT_EQ(*one.icc_bytes(), *many.icc_bytes());
     EXPECT_EQ(*one.icc_bytes(), *shared.icc_bytes());
     EXPECT_EQ(one.fingerprint(), shared.fingerprint());
+}
+
+// The profile compiled in at build time is exactly what the synthesiser makes
+// now, and the built-in profile is read from it.
+TEST(CoatedCmykTest, EmbeddedBytesAreTheSynthesisersBytes) {
+    const auto embedded = embedded_coated_cmyk();
+    ASSERT_FALSE(embedded.empty());
+    const Profile made = synthesize_cmyk_profile(CmykSynthConfig{});
+    const auto& made_bytes = *made.icc_bytes();
+    EXPECT_TRUE(std::equal(embedded.begin(), embedded.end(), made_bytes.begin(), made_bytes.end()));
+    // The built-in profile is those bytes as read: the same tables a saved
+    // document's profile gives when it is opened again.
+    const auto& shared = *Profile::builtin(BuiltinProfile::CoatedCmyk);
+    const Profile read = *Profile::parse(made_bytes);
+    EXPECT_EQ(shared.a_to_b, read.a_to_b);
+    EXPECT_EQ(shared.b_to_a, read.b_to_a);
+    EXPECT_EQ(shared.white_point, made.white_point);
+    EXPECT_EQ(shared.description, made.description);
+    EXPECT_EQ(*shared.icc_bytes(), made_bytes);
 }
 
 TEST(CoatedCmykTest, LcmsRoundTripsInGamutColours) {

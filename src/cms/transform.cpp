@@ -4,6 +4,8 @@
 
 #include "cms/transform.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/panic.h"
@@ -68,6 +70,14 @@ double lab_l_to_y(double L) {
     return g3 > 216.0 / 24389.0 ? g3 : (116.0 * g - 16.0) / (24389.0 / 27.0);
 }
 
+// Marks the three-input lookup tables of a table indexed by Lab for
+// trilinear interpolation (the stages share the tables; only the flag differs).
+void interpolate_lab_indexed(std::span<Stage> stages) {
+    for (Stage& s : stages) {
+        if (auto* c = std::get_if<stage::Clut>(&s); c && c->table && c->table->inputs() == 3) c->trilinear = true;
+    }
+}
+
 // Number of channels a stage list leaves, as ColorTransform::create counts it.
 std::size_t out_count(const std::vector<Stage>& stages, std::size_t in) { return stages_out_channels(stages, in); }
 
@@ -92,7 +102,15 @@ std::vector<float> device_white(const ColorSpace& cs) {
 IccResult<ProfileSide> device_to_pcs(const Profile& p, RenderingIntent intent) {
     ProfileSide side;
     if (const LutTag* tag = choose_tag(p.a_to_b, intent)) {
-        side.stages = tag->stages;
+        // Lab data enters a lut16 table in the legacy 16-bit encoding.
+        const bool lab_data = p.color_space.kind == ColorSpace::Kind::Lab;
+        if (lab_data && tag->kind == LutKind::Lut16) {
+            side.stages.emplace_back(stage::LabFromV4{});
+            side.stages.emplace_back(stage::LabToV2{});
+        }
+        const std::size_t first = side.stages.size();
+        side.stages.insert(side.stages.end(), tag->stages.begin(), tag->stages.end());
+        if (lab_data) interpolate_lab_indexed(std::span<Stage>(side.stages).subspan(first));
         side.pcs_is_lab = p.pcs_is_lab;
         if (p.pcs_is_lab) {
             if (tag->kind == LutKind::Lut16) {
@@ -150,7 +168,14 @@ IccResult<ProfileSide> pcs_to_device(const Profile& p, RenderingIntent intent) {
         } else {
             side.stages.emplace_back(stage::XyzToIcc{});
         }
-        side.stages.insert(side.stages.end(), tag->stages.begin(), tag->stages.end());
+        std::vector<Stage> own = tag->stages;
+        if (p.pcs_is_lab) interpolate_lab_indexed(own);
+        side.stages.insert(side.stages.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+        // Lab data leaves a lut16 table in the legacy 16-bit encoding.
+        if (p.color_space.kind == ColorSpace::Kind::Lab && tag->kind == LutKind::Lut16) {
+            side.stages.emplace_back(stage::LabFromV2{});
+            side.stages.emplace_back(stage::LabToV4{});
+        }
         return side;
     }
     switch (p.color_space.kind) {
@@ -199,13 +224,128 @@ double black_point_luminance(const ProfileSide& side, std::span<const float> dev
     return y < 0.5 ? y : 0.5;
 }
 
+namespace {
+
+bool perceptual_like(RenderingIntent intent) {
+    return intent == RenderingIntent::Perceptual || intent == RenderingIntent::Saturation;
+}
+
+// A version-2 profile whose conversions for this intent are lookup tables in
+// both directions, on device data a black point can be found for.
+bool v2_table_profile(const Profile& p, RenderingIntent intent) {
+    const auto cs = p.color_space.kind;
+    const bool device = cs == ColorSpace::Kind::Rgb || cs == ColorSpace::Kind::Cmyk || cs == ColorSpace::Kind::Gray ||
+                        cs == ColorSpace::Kind::Cmy;
+    const std::size_t i = tag_index(intent);
+    return device && p.version_major < 4 && p.a_to_b[i] && p.b_to_a[i];
+}
+
+// The darkest colour the device can be asked for.
+std::vector<float> device_black(const ColorSpace& cs) {
+    std::vector<float> v = device_white(cs);
+    for (float& x : v) x = 1.0f - x;
+    return v;
+}
+
+// Lab (real units) through the PCS-to-device and back through the
+// device-to-PCS tables of one intent: the round trip of a profile's gamut.
+struct RoundTrip {
+    std::vector<Stage> stages;
+
+    static IccResult<RoundTrip> make(const Profile& p, RenderingIntent intent) {
+        auto back = pcs_to_device(p, intent);
+        if (!back) return fail(std::move(back.error()));
+        auto forth = device_to_pcs(p, intent);
+        if (!forth) return fail(std::move(forth.error()));
+        RoundTrip r;
+        if (!back->pcs_is_lab) r.stages.emplace_back(stage::LabToXyz{});
+        r.stages.insert(r.stages.end(), back->stages.begin(), back->stages.end());
+        r.stages.insert(r.stages.end(), forth->stages.begin(), forth->stages.end());
+        if (!forth->pcs_is_lab) r.stages.emplace_back(stage::XyzToLab{});
+        return r;
+    }
+
+    double lightness(double L, double a, double b) const {
+        float v[kMaxPipelineChannels] = {static_cast<float>(L), static_cast<float>(a), static_cast<float>(b)};
+        std::size_t n = 3;
+        eval_stages(stages, v, n);
+        return static_cast<double>(v[0]);
+    }
+};
+
+double clamp_black_y(double y) {
+    if (!(y > 0.0)) return 0.0;  // NaN reads as 0
+    return y < 0.5 ? y : 0.5;
+}
+
+// The lightness where the least-squares quadratic through (x, y) reaches 0,
+// limited to 0..50; 0 when there is no such root.
+double quadratic_root(std::span<const double> x, std::span<const double> y) {
+    const std::size_t n = x.size();
+    if (n < 4) return 0.0;
+    double sx = 0, sx2 = 0, sx3 = 0, sx4 = 0, sy = 0, syx = 0, syx2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double xi = x[i], yi = y[i];
+        sx += xi;
+        sx2 += xi * xi;
+        sx3 += xi * xi * xi;
+        sx4 += xi * xi * xi * xi;
+        sy += yi;
+        syx += yi * xi;
+        syx2 += yi * xi * xi;
+    }
+    // Normal equations for y = c + b x + a x^2, solved by Cramer's rule.
+    const double m[9] = {static_cast<double>(n), sx, sx2, sx, sx2, sx3, sx2, sx3, sx4};
+    const double v[3] = {sy, syx, syx2};
+    auto det3 = [](const double* k) {
+        return k[0] * (k[4] * k[8] - k[5] * k[7]) - k[1] * (k[3] * k[8] - k[5] * k[6]) +
+               k[2] * (k[3] * k[7] - k[4] * k[6]);
+    };
+    const double d = det3(m);
+    if (!std::isfinite(d) || std::fabs(d) < 1e-300) return 0.0;
+    double sol[3];
+    for (int c = 0; c < 3; ++c) {
+        double k[9];
+        for (int e = 0; e < 9; ++e) k[e] = (e % 3 == c) ? v[e / 3] : m[e];
+        sol[c] = det3(k) / d;
+    }
+    const double cc = sol[0], b = sol[1], a = sol[2];
+    if (std::fabs(a) < 1e-10) {
+        if (std::fabs(b) < 1e-10) return 0.0;
+        return std::clamp(-cc / b, 0.0, 50.0);
+    }
+    const double disc = b * b - 4.0 * a * cc;
+    if (!(disc > 0.0)) return 0.0;
+    return std::clamp((-b + std::sqrt(disc)) / (2.0 * a), 0.0, 50.0);
+}
+
+}  // namespace
+
 IccResult<double> detect_black_point(const Profile& p, RenderingIntent intent) {
     const auto cs = p.color_space.kind;
     if (cs == ColorSpace::Kind::Xyz || cs == ColorSpace::Kind::Lab) return 0.0;
     const bool any_atob = has_any(p.a_to_b);
-    if (any_atob && p.version_major >= 4 &&
-        (intent == RenderingIntent::Perceptual || intent == RenderingIntent::Saturation)) {
+    if (any_atob && p.version_major >= 4 && perceptual_like(intent)) {
         return 0.0034731;
+    }
+    // A version-2 table profile's perceptual and saturation tables map to a
+    // black of their own, which the colorimetric tables of an ink-limited
+    // printer do not reach: the darkest device colour through the intent's
+    // own table, as a neutral.
+    if (perceptual_like(intent) && v2_table_profile(p, intent)) {
+        auto side = device_to_pcs(p, intent);
+        if (!side) return fail(std::move(side.error()));
+        const std::vector<float> black = device_black(p.color_space);
+        float v[kMaxPipelineChannels] = {};
+        for (std::size_t i = 0; i < black.size() && i < kMaxPipelineChannels; ++i) v[i] = black[i];
+        std::size_t n = black.size();
+        eval_stages(side->stages, v, n);
+        if (!side->pcs_is_lab) {
+            std::vector<Stage> to_lab{stage::XyzToLab{}};
+            eval_stages(to_lab, v, n);
+        }
+        const double L = std::min(static_cast<double>(v[0]), 50.0);
+        return clamp_black_y(lab_l_to_y(L));
     }
     auto side = device_to_pcs(p, intent);
     if (!side) return fail(std::move(side.error()));
@@ -228,6 +368,34 @@ IccResult<double> detect_black_point(const Profile& p, RenderingIntent intent) {
     std::size_t n = 3;
     eval_stages(probe, v, n);
     return black_point_luminance(*side, std::span<const float>(v, channels));
+}
+
+IccResult<double> detect_destination_black_point(const Profile& p, RenderingIntent intent) {
+    if (!perceptual_like(intent) || !v2_table_profile(p, intent)) return detect_black_point(p, intent);
+    // The round trip Lab -> device -> Lab of the intent's tables along the
+    // neutral axis: flat at the black the tables reach, then nearly straight
+    // up to white. The black is where a quadratic fitted to the shadow part
+    // of the ramp (3 % to 25 % of its range) meets the ramp's minimum.
+    auto trip = RoundTrip::make(p, intent);
+    if (!trip) return fail(std::move(trip.error()));
+    std::array<double, 256> in{}, out{};
+    for (std::size_t l = 0; l < 256; ++l) {
+        in[l] = static_cast<double>(l) * 100.0 / 255.0;
+        out[l] = trip->lightness(in[l], 0.0, 0.0);
+    }
+    for (std::size_t l = 254; l > 0; --l) out[l] = std::min(out[l], out[l + 1]);
+    if (!(out[0] < out[255])) return 0.0;
+    const double lo_l = out[0], range = out[255] - out[0];
+    std::vector<double> xs, ys;
+    for (std::size_t l = 0; l < 256; ++l) {
+        const double y = (out[l] - lo_l) / range;
+        if (y >= 0.03 && y < 0.25) {
+            xs.push_back(in[l]);
+            ys.push_back(y);
+        }
+    }
+    if (xs.size() < 3) return 0.0;
+    return clamp_black_y(lab_l_to_y(quadratic_root(xs, ys)));
 }
 
 IccResult<std::vector<Stage>> build_transform_pipeline(const Profile& source, const Profile& destination,
@@ -254,7 +422,7 @@ IccResult<std::vector<Stage>> build_transform_pipeline(const Profile& source, co
     } else if (bpc) {
         auto bs = detect_black_point(source, intent);
         if (!bs) return fail(std::move(bs.error()));
-        auto bd = detect_black_point(destination, intent);
+        auto bd = detect_destination_black_point(destination, intent);
         if (!bd) return fail(std::move(bd.error()));
         const double Bs = *bs, Bd = *bd;
         if (!(std::fabs(Bs - Bd) < 1e-6)) {

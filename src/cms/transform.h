@@ -77,6 +77,10 @@ IccResult<ProfileSide> pcs_to_device(const Profile& profile, RenderingIntent int
 double black_point_luminance(const ProfileSide& side, std::span<const float> device);
 // The black point luminance (0..0.5) the profile reaches for an intent.
 IccResult<double> detect_black_point(const Profile& profile, RenderingIntent intent);
+// The black point luminance of a profile used as the destination: for the
+// perceptual and saturation tables of a version-2 table profile, where the
+// round trip through those tables bottoms out; else detect_black_point.
+IccResult<double> detect_destination_black_point(const Profile& profile, RenderingIntent intent);
 
 // The joined stage list from the source's device space to the destination's.
 IccResult<std::vector<Stage>> build_transform_pipeline(const Profile& source, const Profile& destination,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "cms/lcms_peer.h"
@@ -130,11 +131,9 @@ TEST(TransformPeer, RgbToLabMatchesLittleCms) {
 
 // sRGB -> CMYK -> sRGB through a lut16 printer profile, relative colorimetric
 // without black-point compensation (the intents LittleCMS handles the same way).
-// LittleCMS interpolates lookup tables indexed by Lab trilinearly where we use
-// tetrahedral interpolation; the reference is therefore built twice: from
-// LittleCMS's own transforms (differences reported, loose bound) and from
-// LittleCMS's PCS conversions around the profile's tables evaluated by
-// LittleCMS itself (tight bound).
+// Tables indexed by Lab are interpolated trilinearly, as LittleCMS does: our
+// inks match LittleCMS's own transforms tightly. The raw tags as LittleCMS
+// reads them interpolate tetrahedrally; that difference is only reported.
 TEST(TransformPeer, CmykRoundTripMatchesLittleCms) {
     const Profiles& p = Profiles::get();
     const std::uint32_t flags = make_transform_flags(RenderingIntent::RelativeColorimetric, false);
@@ -194,10 +193,9 @@ TEST(TransformPeer, CmykRoundTripMatchesLittleCms) {
     std::printf("sRGB -> CMYK -> sRGB (synthetic lut16 CMYK): vs LittleCMS transforms max ink %.4f, round trip "
                 "max dE76 %.3f; vs LittleCMS around the same tables max ink %.2g, rgb %.2g\n",
                 ink, worst, ink_tables, rgb_tables);
-    EXPECT_LT(ink_tables, 2e-4);
-    EXPECT_LT(rgb_tables, 2e-4);
-    EXPECT_LT(ink, 0.03);
-    EXPECT_LT(worst, 3.0);
+    EXPECT_LT(ink, 0.01);
+    EXPECT_LT(worst, 0.05);
+    EXPECT_LT(ink_tables, 0.05);
 
     // The 8-bit kernels agree with the exact evaluation to within the lattice.
     std::vector<std::uint8_t> in8(in.size()), cmyk8(n * 4);
@@ -227,9 +225,145 @@ TEST(TransformPeer, BlackPointsMatchLittleCms) {
     v4.version_major = 4;
     EXPECT_EQ(*detect_black_point(v4, RenderingIntent::Perceptual), 0.0034731);
     EXPECT_EQ(*detect_black_point(v4, RenderingIntent::Saturation), 0.0034731);
-    EXPECT_EQ(*detect_black_point(p.cmyk, RenderingIntent::Perceptual), *ours);
     EXPECT_EQ(*detect_black_point(p.lab, RenderingIntent::RelativeColorimetric), 0.0);
     EXPECT_EQ(*detect_black_point(p.srgb, RenderingIntent::RelativeColorimetric), 0.0);
+}
+
+// The built-in coated CMYK profile (300 % ink limit, its own perceptual
+// tables) stamped as a version 2.1 profile.
+Profile coated_cmyk_v2() {
+    std::vector<std::uint8_t> bytes = *Profile::builtin("coated-cmyk")->icc_bytes();
+    bytes[8] = 2;
+    bytes[9] = 0x10;
+    std::fill(bytes.begin() + 84, bytes.begin() + 100, 0);  // no profile id
+    return peer::parse_or_die(bytes);
+}
+
+// Version 2 table profiles: the perceptual black as LittleCMS finds it, as a
+// source (the darkest colorant through AToB0) and as a destination (the round
+// trip through the perceptual tables), on an ink-limited printer profile.
+TEST(TransformPeer, PerceptualBlackPointsOfVersion2TablesMatchLittleCms) {
+    const Profile v2 = coated_cmyk_v2();
+    const std::vector<std::uint8_t> lcms_made = peer::synthetic_cmyk();
+    const Profile small = peer::parse_or_die(lcms_made);
+    ASSERT_EQ(v2.version_major, 2);
+    for (const Profile* prof : std::array<const Profile*, 2>{&v2, &small}) {
+        cmsHPROFILE h = peer::open(*prof);
+        ASSERT_NE(h, nullptr);
+        for (auto intent : {RenderingIntent::Perceptual, RenderingIntent::Saturation}) {
+            if (!prof->a_to_b[2] && intent == RenderingIntent::Saturation) continue;
+            const auto li = static_cast<cmsUInt32Number>(intent);
+            cmsCIEXYZ src, dst;
+            ASSERT_TRUE(cmsDetectBlackPoint(&src, h, li, 0));
+            cmsDetectDestinationBlackPoint(&dst, h, li, 0);
+            EXPECT_NEAR(*detect_black_point(*prof, intent), src.Y, 2e-4);
+            EXPECT_NEAR(*detect_destination_black_point(*prof, intent), dst.Y, 2e-4);
+        }
+        cmsCloseProfile(h);
+    }
+}
+
+// A 100 % K patch through an ink-limited version 2 CMYK profile into sRGB,
+// perceptual with black-point compensation: the shadow LittleCMS gives, not a
+// crushed one.
+TEST(TransformPeer, PerceptualCompensationKeepsVersion2Shadows) {
+    const Profile v2 = coated_cmyk_v2();
+    const Profile& srgb = *Profile::builtin("srgb");
+    cmsHPROFILE c = peer::open(v2), s = peer::open(srgb), lab = cmsCreateLab4Profile(nullptr);
+    const std::uint32_t flags = make_transform_flags(RenderingIntent::Perceptual, true);
+    const ColorTransform ours = make(v2, srgb, flags);
+    cmsHTRANSFORM ref = cmsCreateTransform(c, TYPE_CMYK_FLT, s, TYPE_RGB_FLT, INTENT_PERCEPTUAL,
+                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsHTRANSFORM to_lab = cmsCreateTransform(s, TYPE_RGB_FLT, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    const float patches[][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0.6f, 0.5f, 0.5f, 1}, {0, 0, 0, 0.8f}, {0.3f, 0.2f, 0.2f, 0.5f}};
+    double worst = 0;
+    for (const auto& k : patches) {
+        const float pct[4] = {k[0] * 100, k[1] * 100, k[2] * 100, k[3] * 100};
+        float want[3], got[3];
+        cmsDoTransform(ref, pct, want, 1);
+        ours.apply(std::span<const float>(k, 4), 4, std::span<float>(got, 3), 3, false);
+        for (int q = 0; q < 3; ++q) want[q] = std::clamp(want[q], 0.0f, 1.0f);
+        for (int q = 0; q < 3; ++q) got[q] = std::clamp(got[q], 0.0f, 1.0f);
+        cmsCIELab a, b;
+        cmsDoTransform(to_lab, want, &a, 1);
+        cmsDoTransform(to_lab, got, &b, 1);
+        worst = std::max(worst, cmsCIE2000DeltaE(&a, &b, 1, 1, 1));
+    }
+    std::printf("v2 ink-limited CMYK -> sRGB, perceptual + BPC, shadow patches: max dE2000 against LittleCMS %.3f\n",
+                worst);
+    EXPECT_LT(worst, 1.0);
+    cmsDeleteTransform(ref);
+    cmsDeleteTransform(to_lab);
+    for (auto h : {c, s, lab}) cmsCloseProfile(h);
+}
+
+// sRGB -> CMYK through the Lab-indexed BToA table of the ink-limited printer
+// profile, perceptual: inks within 0.01 of LittleCMS's.
+TEST(TransformPeer, LabIndexedTablesInterpolateLikeLittleCms) {
+    const Profile& cmyk = *Profile::builtin("coated-cmyk");
+    const Profile& srgb = *Profile::builtin("srgb");
+    cmsHPROFILE c = peer::open(cmyk), s = peer::open(srgb);
+    // LittleCMS always compensates the black point of version 4 perceptual tables.
+    const std::pair<RenderingIntent, bool> cases[] = {{RenderingIntent::Perceptual, true},
+                                                      {RenderingIntent::RelativeColorimetric, false}};
+    for (auto [intent, bpc] : cases) {
+        const ColorTransform ours = make(srgb, cmyk, make_transform_flags(intent, bpc));
+        cmsHTRANSFORM ref = cmsCreateTransform(s, TYPE_RGB_FLT, c, TYPE_CMYK_FLT, static_cast<cmsUInt32Number>(intent),
+                                               cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE |
+                                                   (bpc ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0));
+        const auto in = rgb_grid(13);
+        const std::size_t n = in.size() / 3;
+        std::vector<float> want(n * 4), got(n * 4);
+        cmsDoTransform(ref, in.data(), want.data(), static_cast<cmsUInt32Number>(n));
+        ours.apply(in, 3, got, 4, false);
+        double worst = 0;
+        for (std::size_t i = 0; i < n * 4; ++i) worst = std::max(worst, double(std::fabs(got[i] - want[i] / 100)));
+        std::printf("sRGB -> coated CMYK, intent %d: max ink difference against LittleCMS %.5f\n", int(intent), worst);
+        EXPECT_LT(worst, 0.01);
+        cmsDeleteTransform(ref);
+    }
+    for (auto h : {c, s}) cmsCloseProfile(h);
+}
+
+// Lab-data profiles with lut16 tables take and give Lab in the legacy 16-bit
+// encoding (0xFF00 = L 100): white stays L 100, and colours match LittleCMS.
+TEST(TransformPeer, LabLut16ProfilesUseTheLegacyEncoding) {
+    const std::string path = "/usr/share/color/icc/LCMSLABI.ICM";  // Lab identity, lut16 tables, v2.1
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "icc-profiles-free is not installed";
+    const auto bytes = peer::read_file(path);
+    const Profile labi = peer::parse_or_die(bytes);
+    ASSERT_EQ(labi.a_to_b[0]->kind, LutKind::Lut16);
+    const Profile& lab = Profiles::get().lab;
+    const ColorTransform in = make(labi, lab), out = make(lab, labi);
+    const float white[3] = {1.0f, 128.0f / 255.0f, 128.0f / 255.0f};
+    float w[3], back[3];
+    in.apply(std::span<const float>(white, 3), 3, std::span<float>(w, 3), 3, false);
+    out.apply(std::span<const float>(white, 3), 3, std::span<float>(back, 3), 3, false);
+    EXPECT_NEAR(w[0] * 100.0f, 100.0f, 0.01f);
+    EXPECT_NEAR(back[0] * 100.0f, 100.0f, 0.01f);
+
+    cmsHPROFILE a = peer::open(bytes), b = peer::open(peer::lab_d50_v4());
+    cmsHTRANSFORM ref = cmsCreateTransform(a, TYPE_Lab_DBL, b, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                           cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    double worst = 0;
+    for (double L : {0.0, 20.0, 50.0, 87.5, 100.0}) {
+        for (double ab : {-60.0, 0.0, 35.0}) {
+            const cmsCIELab q{L, ab, -ab / 2};
+            cmsCIELab want;
+            cmsDoTransform(ref, &q, &want, 1);
+            const float enc[3] = {float(L / 100), float((ab + 128) / 255), float((-ab / 2 + 128) / 255)};
+            float got[3];
+            in.apply(std::span<const float>(enc, 3), 3, std::span<float>(got, 3), 3, false);
+            const cmsCIELab g{got[0] * 100.0, got[1] * 255.0 - 128.0, got[2] * 255.0 - 128.0};
+            worst = std::max(worst, cmsCIE2000DeltaE(&want, &g, 1, 1, 1));
+        }
+    }
+    std::printf("Lab identity lut16 profile -> Lab D50: max dE2000 against LittleCMS %.4f\n", worst);
+    EXPECT_LT(worst, 0.05);
+    cmsDeleteTransform(ref);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
 }
 
 TEST(Transform, FlagsWord) {
@@ -675,14 +809,14 @@ TEST(TransformBuiltinPeer, RgbAndLabMatchLittleCms) {
     for (auto h : {a, b, lab}) cmsCloseProfile(h);
 }
 
-// LittleCMS's own reading of a lut16 profile's tables, evaluated by LittleCMS
-// with the same (tetrahedral) interpolation we use, around its PCS conversions:
-// Lab in the legacy 16-bit encoding.
+// LittleCMS's own reading of a lut16 profile's tables around its PCS
+// conversions: Lab -> CMYK through its colorimetric transform (which
+// interpolates the Lab-indexed table trilinearly), CMYK -> Lab through the raw
+// AToB1 tag with Lab in the legacy 16-bit encoding.
 struct TableChain {
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE rgb;
-    cmsHTRANSFORM rgb_to_lab, lab_to_rgb;
-    const cmsPipeline* btoa;
+    cmsHTRANSFORM rgb_to_lab, lab_to_rgb, lab_to_cmyk;
     const cmsPipeline* atob;
 
     TableChain(cmsHPROFILE srgb, cmsHPROFILE cmyk) : rgb(srgb) {
@@ -690,19 +824,19 @@ struct TableChain {
                                         cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
         lab_to_rgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
                                         cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
-        btoa = static_cast<const cmsPipeline*>(cmsReadTag(cmyk, cmsSigBToA1Tag));
+        lab_to_cmyk = cmsCreateTransform(lab, TYPE_Lab_DBL, cmyk, TYPE_CMYK_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
         atob = static_cast<const cmsPipeline*>(cmsReadTag(cmyk, cmsSigAToB1Tag));
     }
     ~TableChain() {
         cmsDeleteTransform(rgb_to_lab);
         cmsDeleteTransform(lab_to_rgb);
+        cmsDeleteTransform(lab_to_cmyk);
         cmsCloseProfile(lab);
     }
     void to_device(cmsCIELab lab_value, float* cmyk) const {
-        cmsUInt16Number enc[3];
-        cmsFloat2LabEncodedV2(enc, &lab_value);
-        const float e[3] = {enc[0] / 65535.0f, enc[1] / 65535.0f, enc[2] / 65535.0f};
-        cmsPipelineEvalFloat(e, cmyk, btoa);
+        cmsDoTransform(lab_to_cmyk, &lab_value, cmyk, 1);
+        for (int k = 0; k < 4; ++k) cmyk[k] /= 100.0f;  // LittleCMS gives f32 CMYK in percent
     }
     cmsCIELab to_lab(const float* cmyk) const {
         float pcs[3];
@@ -736,7 +870,7 @@ TEST(TransformBuiltinPeer, CoatedCmykRoundTripMatchesLittleCms) {
     const std::size_t n = in.size() / 3;
 
     // 1. Relative colorimetric, no compensation, against LittleCMS evaluating
-    //    the profile's tables with our interpolation: tight.
+    //    the profile's tables: tight.
     {
         const std::uint32_t flags = make_transform_flags(RenderingIntent::RelativeColorimetric, false);
         const ColorTransform to = make(srgb, cmyk, flags), back = make(cmyk, srgb, flags);

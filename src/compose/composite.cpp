@@ -9,8 +9,13 @@
 #include "compose/cmyk_document.h"
 #include "compose/context.h"
 #include "compose/downsample.h"
+#include "compose/effect_inputs.h"
+#include "compose/effects_cache.h"
 #include "compose/layer_stack.h"
+#include "compose/layer_values.h"
+#include "compose/mode_chunk.h"
 #include "compose/proxy.h"
+#include "core/parallel.h"
 #include "core/saturate.h"
 
 namespace lf::compose {
@@ -141,6 +146,30 @@ RgbaF32Buffer flatten_onto_color(const RgbaF32Buffer& buffer, const std::array<f
     return out;
 }
 
+namespace {
+
+inline std::uint8_t to_u8(float x) {
+    const float v = (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f) * 255.0f + 0.5f;  // NaN as 0
+    return static_cast<std::uint8_t>(std::min(v, 255.0f));
+}
+
+// Converts `n` pixels from `src` into `dst` (4 bytes each) in fixed slices on
+// the pool; every byte depends on its own pixel only.
+void convert_to_u8(const Pixel* src, std::size_t n, std::uint8_t* dst) {
+    constexpr std::size_t kSlice = 65536;
+    const auto body = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            for (std::size_t c = 0; c < 4; ++c) dst[i * 4 + c] = to_u8(src[i][c]);
+    };
+    if (n <= kSlice) {
+        body(0, 0, n);
+        return;
+    }
+    core::parallel_chunks(n, kSlice, body);
+}
+
+}  // namespace
+
 Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer) {
     Rgba8Image img;
     const std::int64_t w = std::max<std::int64_t>(0, std::int64_t{buffer.rect.x1} - buffer.rect.x0);
@@ -149,12 +178,72 @@ Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer) {
     img.height = static_cast<std::uint32_t>(h);
     img.bytes.assign(static_cast<std::size_t>(w * h * 4), 0);
     const std::size_t n = std::min<std::size_t>(buffer.pixels.size(), static_cast<std::size_t>(w * h));
-    for (std::size_t i = 0; i < n; ++i)
-        for (int c = 0; c < 4; ++c) {
-            const float x = buffer.pixels[i][c];
-            const float v = (x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f) * 255.0f + 0.5f;  // NaN as 0
-            img.bytes[i * 4 + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(v, 255.0f));
-        }
+    convert_to_u8(buffer.pixels.data(), n, img.bytes.data());
+    return img;
+}
+
+namespace {
+
+// The colour state a tile of `document` is composited under on a worker: the
+// document's CMYK transform and the Lab flag, restored afterwards.
+template <class F>
+void with_document_colour_state(const doc::Document& document, const color::CmykTransformsPtr& cmyk, F&& body) {
+    color::with_thread_cmyk_transform(cmyk, [&] {
+        psblend::LabFlagScope lab(document.mode == color::ColorMode::Lab);
+        body();
+        return 0;
+    });
+}
+
+}  // namespace
+
+Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk) {
+    Rgba8Image img;
+    if (rect.is_empty()) return img;
+    chunk = std::max(chunk, 1);
+    const std::int64_t w = std::int64_t{rect.x1} - rect.x0;
+    const std::int64_t h = std::int64_t{rect.y1} - rect.y0;
+    img.width = static_cast<std::uint32_t>(w);
+    img.height = static_cast<std::uint32_t>(h);
+    img.bytes.resize(static_cast<std::size_t>(w * h * 4));
+    const PatternCache patterns(document.patterns, kPatternBudget);
+    const CompositeCtx ctx = CompositeCtx::for_document(document, patterns);
+    const color::CmykTransformsPtr cmyk =
+        document.mode == color::ColorMode::Cmyk ? document_cmyk_transforms(document) : nullptr;
+    const bool lab = document.mode == color::ColorMode::Lab;
+
+    // Layer effects first, one layer per task, so that no tile waits while
+    // another renders a layer's effects alone.
+    std::vector<const doc::Layer*> with_effects;
+    collect_layers_with_effects(document.layers, rect, 0, with_effects);
+    core::parallel_for(with_effects.size(), [&](std::size_t i) {
+        with_document_colour_state(document, cmyk, [&] {
+            const auto copy = without_effect_hiding_masks(*with_effects[i]);
+            (void)EffectsCache::render(copy ? *copy : *with_effects[i], ctx);
+        });
+    });
+
+    // Every tile is composited from the document alone and converted to 8
+    // bits by the task that made it, into its own part of the result: the
+    // float pixels held at any time are one tile per worker.
+    const std::int64_t across = (w + chunk - 1) / chunk;
+    const std::int64_t down = (h + chunk - 1) / chunk;
+    core::parallel_for(static_cast<std::size_t>(across * down), [&](std::size_t t) {
+        const std::int64_t tx = static_cast<std::int64_t>(t) % across, ty = static_cast<std::int64_t>(t) / across;
+        const std::int64_t x0 = tx * chunk, y0 = ty * chunk;
+        const std::int64_t x1 = std::min(x0 + chunk, w), y1 = std::min(y0 + chunk, h);
+        const geom::Rect tile{static_cast<std::int32_t>(rect.x0 + x0), static_cast<std::int32_t>(rect.y0 + y0),
+                              static_cast<std::int32_t>(rect.x0 + x1), static_cast<std::int32_t>(rect.y0 + y1)};
+        with_document_colour_state(document, cmyk, [&] {
+            const RgbaF32Buffer part = composite_chunk(lab, document, tile, ctx);
+            const auto tw = static_cast<std::size_t>(x1 - x0);
+            for (std::int64_t y = y0; y < y1; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y - y0) * tw;
+                if (row + tw > part.pixels.size()) break;
+                convert_to_u8(part.pixels.data() + row, tw, img.bytes.data() + static_cast<std::size_t>((y * w + x0) * 4));
+            }
+        });
+    });
     return img;
 }
 

@@ -48,8 +48,13 @@ raster::Surface composite_to_surface(const doc::Document& document, color::Pixel
                                      std::optional<std::array<float, 3>> background);
 // Every pixel over an opaque colour.
 RgbaF32Buffer flatten_onto_color(const RgbaF32Buffer& buffer, const std::array<float, 3>& rgb);
-// Clamped, rounded 8-bit RGBA (alpha stays straight).
+// Clamped, rounded 8-bit RGBA (alpha stays straight), converted on the pool.
 Rgba8Image rgba_f32_to_rgba8(const RgbaF32Buffer& buffer);
+// `rect` of the document straight into 8-bit RGBA, byte for byte what
+// rgba_f32_to_rgba8(composite_document(document, rect, chunk)) gives, without
+// a float buffer of the whole rectangle: each tile is composited on the pool
+// and converted by the task that made it.
+Rgba8Image composite_document_rgba8(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk);
 
 // The rows of a band of a whole-canvas composite: about 8,388,608 pixels,
 // rounded up to a multiple of 256 rows (256 for canvases wider than that).

@@ -155,6 +155,26 @@ TEST(Composite, SameBytesForEveryChunkSizeAndThreadCount) {
     }
 }
 
+// Compositing straight to 8 bits gives the bytes of the float composite
+// converted, for any band split, chunk size, region and thread count.
+TEST(Composite, StraightToEightBitsMatchesTheConvertedFloatComposite) {
+    for (auto mode : {color::ColorMode::Rgb, color::ColorMode::Lab, color::ColorMode::Cmyk}) {
+        const doc::Document d = rich_document(mode);
+        const Rgba8Image ref = rgba_f32_to_rgba8(composite_document(d, d.canvas_rect(), 256));
+        EXPECT_EQ(ref.width, 300u);
+        for (std::int32_t chunk : {256, 16}) {
+            for (int threads : {1, 16}) {
+                Rgba8Image got;
+                core::with_thread_count(threads, [&] { got = composite_document_rgba8(d, d.canvas_rect(), chunk); });
+                EXPECT_EQ(got, ref) << "chunk " << chunk << ", " << threads << " threads";
+            }
+        }
+        const geom::Rect region{-20, 33, 141, 190};
+        EXPECT_EQ(composite_document_rgba8(d, region, 32), rgba_f32_to_rgba8(composite_document(d, region, 32)));
+        EXPECT_TRUE(composite_document_rgba8(d, {5, 5, 5, 9}, 16).bytes.empty());
+    }
+}
+
 TEST(Composite, TheCallersLabFlagSurvivesAComposite) {
     doc::Document d = document(1, 1);
     d.layers.push_back(solid_layer({0, 0, 1, 1}, {0.5f, 0.5f, 0.5f, 1}));

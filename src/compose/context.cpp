@@ -19,21 +19,57 @@ std::shared_ptr<const pattern::Tile> PatternCache::get(std::string_view id, std:
     const doc::DocumentPattern* found = doc::find_pattern(patterns_, id, name);
     if (!found || found->width == 0 || found->height == 0) return nullptr;
     const auto index = static_cast<std::size_t>(found - patterns_.data());
+    const std::uint64_t pixels = std::uint64_t{found->width} * found->height;
+    const std::uint64_t bytes = pixels * 16u;  // below 2^68 / 2^4: fits, sizes are 32-bit
     std::shared_ptr<Slot> slot;
+    std::shared_ptr<Shared> shared;
     {
         std::lock_guard lock(mutex_);
-        auto& entry = slots_[index];
-        if (!entry) {
-            entry = std::make_shared<Slot>();
-            used_ += std::uint64_t{found->width} * found->height * 16u;
+        if (auto it = slots_.find(index); it != slots_.end()) {
+            slot = it->second;
+        } else {
+            const std::uint64_t room = used_ < budget_ ? budget_ - used_ : 0;
+            if (pixels < (std::uint64_t{1} << 60) && slots_.size() < kMaxSlots && bytes <= room) {
+                slot = std::make_shared<Slot>();
+                slots_.emplace(index, slot);
+                used_ += bytes;
+            } else {
+                auto& entry = shared_[index];
+                // A tile nobody holds any more is gone: the next user converts afresh.
+                if (!entry || (entry->converted && !entry->empty && entry->tile.expired())) {
+                    entry = std::make_shared<Shared>();
+                }
+                shared = entry;
+            }
         }
-        slot = entry;
     }
-    std::call_once(slot->once, [&] {
-        if (auto tile = pattern::pattern_to_rgba_f32(*found))
-            slot->tile = std::make_shared<const pattern::Tile>(std::move(*tile));
+    if (slot) {
+        std::call_once(slot->once, [&] {
+            if (auto tile = pattern::pattern_to_rgba_f32(*found))
+                slot->tile = std::make_shared<const pattern::Tile>(std::move(*tile));
+        });
+        return slot->tile;
+    }
+    // The thread that converts keeps its tile alive until it returns it; the
+    // threads that waited for it take it from the weak reference. The slot's
+    // fields are read and written under the lock, never during a conversion.
+    std::shared_ptr<const pattern::Tile> mine;
+    std::call_once(shared->once, [&] {
+        if (auto tile = pattern::pattern_to_rgba_f32(*found)) mine = std::make_shared<const pattern::Tile>(std::move(*tile));
+        std::lock_guard lock(mutex_);
+        shared->tile = mine;
+        shared->empty = !mine;
+        shared->converted = true;
     });
-    return slot->tile;
+    if (mine) return mine;
+    {
+        std::lock_guard lock(mutex_);
+        if (shared->empty) return nullptr;
+        if (auto held = shared->tile.lock()) return held;
+    }
+    // Every holder let go between the conversion and this call: a tile of our own.
+    if (auto tile = pattern::pattern_to_rgba_f32(*found)) return std::make_shared<const pattern::Tile>(std::move(*tile));
+    return nullptr;
 }
 
 // ---- context ----------------------------------------------------------------------

@@ -33,12 +33,16 @@ inline constexpr std::uint64_t kPatternBudget = 67'108'864;
 // shared by every chunk and layer that asks for them. The cache lends itself
 // to the compositing context and must outlive it.
 //
-// Every pattern found is converted at most once per call, whatever its size
-// and however many patterns are involved: one shared tile costs less than a
-// conversion per chunk on every worker. `used` counts the bytes of the tiles
-// held; the budget is what callers grant and what used() is compared against.
+// The cache keeps at most 64 tiles and at most `budget` bytes of them (16 per
+// pixel) for the whole call. A pattern that does not fit is still converted
+// only once while it is in use: every chunk that asks for it meanwhile shares
+// the same tile, and the tile is freed as soon as the last of them lets go of
+// it (the cache only remembers where to find it while it lives), so the call
+// never holds more than the budget plus the tiles in use at that moment.
 class PatternCache {
 public:
+    static constexpr std::size_t kMaxSlots = 64;
+
     explicit PatternCache(std::span<const doc::DocumentPattern> patterns, std::uint64_t budget = kPatternBudget);
     PatternCache(const PatternCache&) = delete;
     PatternCache& operator=(const PatternCache&) = delete;
@@ -49,7 +53,7 @@ public:
 
     std::span<const doc::DocumentPattern> patterns() const { return patterns_; }
     std::uint64_t budget() const { return budget_; }
-    // Bytes of the tiles converted so far (16 per pixel).
+    // Bytes of the tiles the cache keeps (16 per pixel); never above budget().
     std::uint64_t used() const;
 
 private:
@@ -57,11 +61,20 @@ private:
         std::once_flag once;
         std::shared_ptr<const pattern::Tile> tile;
     };
+    // A pattern over the budget: converted once by the first thread, then
+    // reachable only while someone holds the tile.
+    struct Shared {
+        std::once_flag once;
+        std::weak_ptr<const pattern::Tile> tile;
+        bool converted = false;  // the conversion ran (and gave a tile, or none)
+        bool empty = false;      // the conversion gave none
+    };
     std::span<const doc::DocumentPattern> patterns_;
     std::uint64_t budget_;
     mutable std::mutex mutex_;
     // Keyed by the pattern's position in the list, which stays put for the call.
     mutable std::unordered_map<std::size_t, std::shared_ptr<Slot>> slots_;
+    mutable std::unordered_map<std::size_t, std::shared_ptr<Shared>> shared_;
     mutable std::uint64_t used_ = 0;
 };
 

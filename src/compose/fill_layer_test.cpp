@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "color/convert.h"
+#include "compose/chunks.h"
 #include "compose/compose_test_util.h"
+#include "compose/context.h"
 #include "compose/gradient_fill.h"
 #include "compose/gradient_ramp.h"
 #include "compose/pattern.h"
@@ -113,6 +115,10 @@ doc::DocumentPattern checker() {
     return p;
 }
 
+pattern::Tile checker_tile() { return *pattern::pattern_to_rgba_f32(checker()); }
+
+std::string fmt_id(int i) { return "p" + std::to_string(i); }
+
 TEST(FillLayers, PatternPlacementAndSampling) {
     const std::vector<doc::DocumentPattern> patterns{checker()};
     const PatternCache cache(patterns);
@@ -144,16 +150,69 @@ TEST(FillLayers, PatternPlacementAndSampling) {
     expect_pixel(render_fill_content(f, {0, 0, 1, 1}, {}, cache).pixels[0], {0, 0, 0, 0});
 }
 
-TEST(FillLayers, PatternsBeyondTheBudgetAreConvertedOncePerCall) {
+doc::DocumentPattern flat_pattern(std::string id, std::uint32_t w, std::uint32_t h, Pixel colour) {
+    doc::DocumentPattern p;
+    p.id = std::move(id);
+    p.name = p.id;
+    p.width = w;
+    p.height = h;
+    p.surface = solid_surface({0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)}, colour);
+    return p;
+}
+
+TEST(FillLayers, PatternsBeyondTheBudgetAreSharedWhileUsedAndNeverKept) {
     const std::vector<doc::DocumentPattern> patterns{checker()};
-    // A budget smaller than the tile: still one shared conversion for the call.
+    // A budget smaller than the tile (64 bytes): holders share one conversion,
+    // the cache itself keeps nothing, and the tile goes with its last holder.
     const PatternCache small(patterns, 8);
-    const auto a = small.get("p1", "");
-    const auto b = small.get("", "checker");
+    auto a = small.get("p1", "");
+    auto b = small.get("", "checker");
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(small.used(), 64u);
+    EXPECT_EQ(small.used(), 0u);
+    const std::weak_ptr<const pattern::Tile> watch = a;
+    a.reset();
+    EXPECT_FALSE(watch.expired());
+    b.reset();
+    EXPECT_TRUE(watch.expired());
+    const auto again = small.get("p1", "");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pixels, checker_tile().pixels);
+    EXPECT_EQ(small.used(), 0u);
     EXPECT_FALSE(small.get("nothing", "nothing"));
+
+    // Within the budget a tile is kept for the call; the 65th pattern is not.
+    std::vector<doc::DocumentPattern> many;
+    for (int i = 0; i < 65; ++i) many.push_back(flat_pattern(fmt_id(i), 1, 1, {0.5f, 0.5f, 0.5f, 1}));
+    const PatternCache cache(many);
+    for (int i = 0; i < 65; ++i) ASSERT_TRUE(cache.get(fmt_id(i), ""));
+    EXPECT_EQ(cache.used(), 64u * 16u);
+    EXPECT_EQ(cache.get(fmt_id(3), "").get(), cache.get(fmt_id(3), "").get());
+    std::weak_ptr<const pattern::Tile> last = cache.get(fmt_id(64), "");
+    EXPECT_TRUE(last.expired());
+}
+
+// A composite whose pattern fills need more than the cache's budget renders
+// the same pixels as with room to spare, and leaves the cache within budget.
+TEST(FillLayers, CompositeWithPatternsLargerThanTheBudget) {
+    doc::Document d = document(300, 200);
+    d.patterns = {flat_pattern("big", 96, 80, {0.2f, 0.6f, 0.9f, 1}), flat_pattern("wide", 120, 40, {1, 0.3f, 0, 0.5f})};
+    for (const char* id : {"big", "wide", "big"}) {
+        doc::PatternFill f;
+        f.id = id;
+        f.angle = 20;
+        doc::Layer layer = doc::Layer::create(id, doc::FillContent{f});
+        layer.opacity = 0.7f;
+        d.layers.push_back(layer);
+    }
+    const std::uint64_t budget = 120 * 40 * 16 - 1;  // neither tile fits
+    const PatternCache tight(d.patterns, budget), roomy(d.patterns);
+    const RgbaF32Buffer got = render_chunks_parallel(d, d.canvas_rect(), 64, CompositeCtx::for_document(d, tight));
+    const RgbaF32Buffer want = render_chunks_parallel(d, d.canvas_rect(), 64, CompositeCtx::for_document(d, roomy));
+    EXPECT_EQ(got.pixels, want.pixels);
+    EXPECT_LE(tight.used(), budget);
+    EXPECT_EQ(tight.used(), 0u);
+    EXPECT_EQ(roomy.used(), (96u * 80u + 120u * 40u) * 16u);
 }
 
 }  // namespace

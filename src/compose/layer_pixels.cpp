@@ -51,44 +51,116 @@ std::vector<float> coverage_of(const raster::Surface* mask, const geom::Rect& re
 
 }  // namespace
 
+void for_each_tile_block(const geom::Rect& rect, const std::function<void(const geom::Rect&)>& fn) {
+    if (rect.is_empty()) return;
+    const raster::TileKey first = raster::tile_key_of(rect.x0, rect.y0);
+    const raster::TileKey last = raster::tile_key_of(rect.x1 - 1, rect.y1 - 1);
+    for (std::int32_t ty = first.ty; ty <= last.ty; ++ty) {
+        for (std::int32_t tx = first.tx; tx <= last.tx; ++tx) {
+            const geom::Rect block = raster::tile_square({tx, ty}).intersect(rect);
+            if (!block.is_empty()) fn(block);
+        }
+    }
+}
+
+bool is_untouched_block(const raster::Surface& surface, const geom::Rect& block) {
+    return !block.is_empty() && !surface.tiles.contains(raster::tile_key_of(block.x0, block.y0));
+}
+
+bool is_whole_tile(const geom::Rect& block) {
+    return !block.is_empty() && block == raster::tile_square(raster::tile_key_of(block.x0, block.y0));
+}
+
+namespace {
+
+// One pixel's samples (`s` of them) after the fill at coverage c.
+void fill_pixel(const color::PixelFormat& format, float* px, std::size_t s, float c, const std::array<float, 4>& color,
+                bool keep_alpha) {
+    const std::array<float, 4> p = color::pixel_to_srgb(format, std::span<const float>(px, s));
+    const float a = p[3];
+    const float w = c * color[3];
+    const float A = (1 - w) * a + w;
+    std::array<float, 4> out{0, 0, 0, keep_alpha ? a : A};
+    if (A > 0) {
+        for (int k = 0; k < 3; ++k) out[k] = ((1 - w) * a * p[k] + w * color[k]) / A;
+    }
+    const std::vector<float> back = color_to_mode_components(format, out);
+    std::copy_n(back.begin(), std::min(back.size(), s), px);
+}
+
+// True when a solid tile's pixels are the surface's default pixel.
+bool reads_as_default(const raster::Surface& surface, const raster::Tile& solid) {
+    return std::equal(surface.default_pixel.begin(), surface.default_pixel.end(), solid.bytes.begin());
+}
+
+// The uniform result of an untouched block: nothing when it reads as the
+// default pixel; over a whole tile the one solid tile shared by every such
+// block. False when the block must be worked pixel by pixel instead.
+bool place_uniform_block(raster::Surface& surface, const geom::Rect& block,
+                         const std::shared_ptr<const raster::Tile>& solid) {
+    if (reads_as_default(surface, *solid)) return true;
+    if (!is_whole_tile(block)) return false;
+    surface.tiles[raster::tile_key_of(block.x0, block.y0)] = solid;
+    return true;
+}
+
+float mask_default(const raster::Surface* mask) { return mask ? mask->default_pixel_f32()[0] : 1.0f; }
+
+}  // namespace
+
 void fill_rect_with_color(raster::Surface& surface, const geom::Rect& rect, const std::array<float, 4>& color,
                           const raster::Surface* mask, bool keep_alpha) {
     if (rect.is_empty()) return;
-    std::vector<float> samples = surface.read_f32(rect);
     const std::size_t s = surface.channel_count();
-    const std::size_t pixels = samples.size() / s;
-    const std::vector<float> coverage = coverage_of(mask, rect, pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const float c = coverage[i];
-        if (!(c > 0)) continue;
-        float* px = &samples[i * s];
-        const std::array<float, 4> p = color::pixel_to_srgb(surface.format, std::span<const float>(px, s));
-        const float a = p[3];
-        const float w = c * color[3];
-        const float A = (1 - w) * a + w;
-        std::array<float, 4> out{0, 0, 0, keep_alpha ? a : A};
-        if (A > 0) {
-            for (int k = 0; k < 3; ++k) out[k] = ((1 - w) * a * p[k] + w * color[k]) / A;
+    std::vector<float> samples;
+    std::shared_ptr<const raster::Tile> uniform;
+    for_each_tile_block(rect, [&](const geom::Rect& block) {
+        if (is_untouched_block(surface, block) && (!mask || is_untouched_block(*mask, block))) {
+            if (!uniform) {
+                std::vector<float> px = surface.default_pixel_f32();
+                const float c = mask_default(mask);
+                if (c > 0) fill_pixel(surface.format, px.data(), s, c, color, keep_alpha);
+                uniform = surface.solid_tile(px);
+            }
+            if (place_uniform_block(surface, block, uniform)) return;
         }
-        const std::vector<float> back = color_to_mode_components(surface.format, out);
-        std::copy_n(back.begin(), std::min(back.size(), s), px);
-    }
-    surface.write_f32(rect, samples);
+        surface.read_f32_into(block, samples);
+        const std::size_t pixels = samples.size() / s;
+        const std::vector<float> coverage = coverage_of(mask, block, pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const float c = coverage[i];
+            if (!(c > 0)) continue;
+            fill_pixel(surface.format, &samples[i * s], s, c, color, keep_alpha);
+        }
+        surface.write_f32(block, samples);
+    });
 }
 
 void erase_rect_through_mask(raster::Surface& surface, const geom::Rect& rect, const raster::Surface* mask) {
     if (!surface.format.alpha || rect.is_empty()) return;
-    std::vector<float> samples = surface.read_f32(rect);
     const std::size_t s = surface.channel_count();
-    const std::size_t pixels = samples.size() / s;
-    const std::vector<float> coverage = coverage_of(mask, rect, pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        float* px = &samples[i * s];
-        const float alpha = (1 - coverage[i]) * px[s - 1];
+    const auto erase = [s](float* px, float c) {
+        const float alpha = (1 - c) * px[s - 1];
         if (alpha <= 0) std::fill_n(px, s, 0.0f);
         else px[s - 1] = alpha;
-    }
-    surface.write_f32(rect, samples);
+    };
+    std::vector<float> samples;
+    std::shared_ptr<const raster::Tile> uniform;
+    for_each_tile_block(rect, [&](const geom::Rect& block) {
+        if (is_untouched_block(surface, block) && (!mask || is_untouched_block(*mask, block))) {
+            if (!uniform) {
+                std::vector<float> px = surface.default_pixel_f32();
+                erase(px.data(), mask_default(mask));
+                uniform = surface.solid_tile(px);
+            }
+            if (place_uniform_block(surface, block, uniform)) return;
+        }
+        surface.read_f32_into(block, samples);
+        const std::size_t pixels = samples.size() / s;
+        const std::vector<float> coverage = coverage_of(mask, block, pixels);
+        for (std::size_t i = 0; i < pixels; ++i) erase(&samples[i * s], coverage[i]);
+        surface.write_f32(block, samples);
+    });
     surface.prune_default_tiles();
 }
 

@@ -5,6 +5,7 @@
 // whatever the surface's mode: each pixel is converted to that form and back.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,16 @@ std::vector<float> first_channel_values(const raster::Surface& surface, std::int
 // 0.299 R + 0.587 G + 0.114 B; CMYK and Lab through colour management), the
 // alpha after them when the format has one.
 std::vector<float> color_to_mode_components(const color::PixelFormat& format, const std::array<float, 4>& rgba);
+
+// Calls fn(block) for the part of `rect` inside each 256 x 256 tile square,
+// tile row by tile row, so that edits of whole canvases hold one tile's worth
+// of samples at a time.
+void for_each_tile_block(const geom::Rect& rect, const std::function<void(const geom::Rect&)>& fn);
+// True when the surface holds no tile where `block` (a block of
+// for_each_tile_block) lies: every pixel of it reads as the default pixel.
+bool is_untouched_block(const raster::Surface& surface, const geom::Rect& block);
+// True when `block` is a whole tile square.
+bool is_whole_tile(const geom::Rect& block);
 
 // Source-over of `color` (straight sRGB RGBA) into the rectangle, the
 // coverage (mask, else 1) scaling its alpha; pixels of coverage <= 0 stay

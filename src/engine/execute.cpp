@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <new>
+
 #include <fmt/format.h>
 
 #include "core/panic.h"
@@ -122,6 +124,11 @@ ExecuteResult Engine::execute_with(const CommandDescriptor& command, Json params
     try {
         result = descriptor->run ? descriptor->run(*this, run_params)
                                  : CommandResult(std::unexpected(CommandError::failed("not implemented yet")));
+    } catch (const std::bad_alloc&) {
+        // Not a fault of the program: the edit asked for more memory than there is.
+        restore_point.restore(*this);
+        result = std::unexpected(CommandError::failed(fmt::format(
+            "`{}` needs more memory than is available; the document is unchanged", id)));
     } catch (const std::exception& e) {
         log_internal_fault(id, e.what());
         restore_point.restore(*this);

@@ -97,7 +97,10 @@ TEST(Blake3, MatchesB3sumOnRandomData) {
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         FILE* f = fdopen(fd, "wb");
-        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+        // fwrite of an empty vector's null data pointer is undefined, even for 0 bytes.
+        if (!data.empty()) {
+            ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+        }
         std::fclose(f);
         const std::string cmd = std::string("b3sum --no-names < ") + path;
         FILE* p = popen(cmd.c_str(), "r");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "engine/floating.h"
 #include "engine/json_util.h"
 #include "commands/session/session_commands.h"
+#include "compose/layer_pixels.h"
 #include "engine/surfaces.h"
 
 namespace lf::commands {
@@ -140,22 +142,68 @@ std::pair<geom::Rect, raster::Surface> extract_selected_pixels(const raster::Sur
                                                   : canvas;
     const geom::Rect area = content.intersect(canvas);
     if (area.is_empty()) return {geom::Rect{}, std::move(out)};
-    std::vector<float> values = source.read_f32(area);
-    const std::size_t pixels = static_cast<std::size_t>(area.width() * area.height());
+    // Tile by tile, so that a canvas-wide copy holds one tile of samples at a
+    // time; tiles that read as their default in the source (and the selection)
+    // give one shared solid tile.
     const std::size_t from = source.channel_count(), to = format.channel_count();
-    if (!(source.format == format)) {
-        std::vector<float> converted(pixels * to);
+    const bool same_format = source.format == format;
+    std::vector<float> values, converted, mask;
+    const auto convert = [&](std::size_t pixels) -> std::vector<float>& {
+        if (same_format) return values;
+        converted.resize(pixels * to);
         for (std::size_t i = 0; i < pixels; ++i) {
             const auto px = raster::convert_pixel_f32(source.format, format, std::span<const float>(&values[i * from], from));
             std::copy_n(px.begin(), std::min(px.size(), to), &converted[i * to]);
         }
-        values = std::move(converted);
-    }
-    if (selection) {
-        const std::vector<float> mask = selection->read_f32(area);
-        for (std::size_t i = 0; i < pixels; ++i) values[i * to + to - 1] *= mask[i];
-    }
-    out.write_f32(area, values);
+        return converted;
+    };
+    std::shared_ptr<const raster::Tile> uniform;
+    bool uniform_empty = false;
+    // Blocks at the edges of the area: one tile per shape (its place in the
+    // tile square), the rest of the tile transparent.
+    std::map<std::array<std::int32_t, 4>, std::shared_ptr<const raster::Tile>> partial;
+    compose::for_each_tile_block(area, [&](const geom::Rect& block) {
+        if (compose::is_untouched_block(source, block) && (!selection || compose::is_untouched_block(*selection, block))) {
+            if (!uniform && !uniform_empty) {
+                values = source.default_pixel_f32();
+                std::vector<float>& px = convert(1);
+                if (selection) px[to - 1] *= selection->default_pixel_f32()[0];
+                uniform_empty = std::all_of(px.begin(), px.end(), [](float v) { return v == 0.0f; });
+                if (!uniform_empty) uniform = out.solid_tile(px);
+            }
+            if (!uniform) return;
+            const raster::TileKey key = raster::tile_key_of(block.x0, block.y0);
+            if (compose::is_whole_tile(block)) {
+                out.tiles[key] = uniform;
+                return;
+            }
+            const geom::Rect square = raster::tile_square(key);
+            const std::array<std::int32_t, 4> shape{block.x0 - square.x0, block.y0 - square.y0, block.x1 - square.x0,
+                                                    block.y1 - square.y0};
+            auto& tile = partial[shape];
+            if (!tile) {
+                auto made = std::make_shared<raster::Tile>(uniform->bytes.size());
+                const std::size_t bpp = out.bytes_per_pixel();
+                for (std::int32_t y = shape[1]; y < shape[3]; ++y) {
+                    const auto at = static_cast<std::size_t>(y * raster::TILE_SIZE + shape[0]) * bpp;
+                    const auto n = static_cast<std::size_t>(shape[2] - shape[0]) * bpp;
+                    std::copy_n(uniform->bytes.begin(), n, made->bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                tile = std::move(made);
+            }
+            out.tiles[key] = tile;
+            return;
+        }
+        source.read_f32_into(block, values);
+        const std::size_t pixels = static_cast<std::size_t>(block.area());
+        std::vector<float>& px = convert(pixels);
+        if (selection) {
+            selection->read_f32_into(block, mask);
+            const std::size_t mc = selection->channel_count();
+            for (std::size_t i = 0; i < pixels; ++i) px[i * to + to - 1] *= mask[i * mc];
+        }
+        out.write_f32(block, px);
+    });
     out.prune_default_tiles();
     const geom::Rect bounds = out.content_bounds();
     return {bounds, std::move(out)};

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include "commands/edit/clipboard_commands.h"
 #include "commands/document_snapshot_test_util.h"
 #include "engine/engine_test_util.h"
@@ -174,6 +178,73 @@ TEST(Cut, ClearsOrPaintsAndAnswersTheCopy) {
     EXPECT_EQ(n.active()->history.current_label, "Cut Pixels");
     n.undo();
     EXPECT_EQ(testing::snapshot(n), before);
+}
+
+// Tile by tile: a source whose default pixel is white with painted tiles
+// here and there, a selection of partial values crossing tiles and untouched
+// selection tiles; every pixel is the source's with alpha times the selection.
+TEST(Copy, ExtractionMatchesEveryPixelAcrossTiles) {
+    raster::Surface source = raster::Surface::filled(color::kRgba8, {1, 1, 1, 1});
+    source.fill_rect({200, 100, 700, 140}, std::span<const float>(kRed.data(), 4));
+    raster::Surface selection(color::kGray8);
+    const float half = 0.5f, full = 1.0f;
+    selection.fill_rect({0, 0, 800, 600}, std::span<const float>(&full, 1));
+    selection.fill_rect({250, 90, 530, 300}, std::span<const float>(&half, 1));
+    const geom::Rect canvas{0, 0, 780, 520};
+    const auto [bounds, out] = extract_selected_pixels(source, selection, canvas);
+    EXPECT_EQ(bounds, (geom::Rect{0, 0, 780, 520}));
+    std::array<float, 4> want{}, got{};
+    std::array<float, 1> m{};
+    for (std::int32_t y = 0; y < 600; y += 7) {
+        for (std::int32_t x = 0; x < 820; x += 5) {
+            source.pixel_f32(x, y, want);
+            selection.pixel_f32(x, y, m);
+            const bool inside = x < 780 && y < 520;
+            out.pixel_f32(x, y, got);
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], inside ? want[c] : 0.0f) << x << "," << y;
+            EXPECT_NEAR(got[3], inside ? want[3] * m[0] : 0.0f, 0.5f / 255) << x << "," << y;
+        }
+    }
+    // Without a selection, untouched white tiles share one tile, and the
+    // partial ones along an edge one tile per shape.
+    const auto [all_bounds, all] = extract_selected_pixels(source, std::nullopt, canvas);
+    EXPECT_EQ(all_bounds, canvas);
+    EXPECT_EQ(all.tiles.at({0, 1}), all.tiles.at({1, 1}));
+    EXPECT_EQ(all.tiles.at({0, 2}), all.tiles.at({1, 2}));
+    for (std::int32_t y = 0; y < 600; y += 9) {
+        for (std::int32_t x = 0; x < 820; x += 11) {
+            source.pixel_f32(x, y, want);
+            all.pixel_f32(x, y, got);
+            const bool inside = x < 780 && y < 520;
+            const std::array<float, 4> expected = inside ? want : std::array<float, 4>{};
+            EXPECT_EQ(got, expected) << x << "," << y;
+        }
+    }
+}
+
+// A cut of a whole 300,000 pixels wide white Background works over its tiles:
+// no canvas-sized buffer, the clipboard shares one white tile, and the
+// Background stays white (the background colour) without tiles.
+TEST(Cut, ACanvasWideCutStaysInBoundedMemory) {
+    Engine e;
+    run(e, "file.new", {{"width", 300000}, {"height", 1080}, {"background", "white"}});
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    run(e, "tools.setColors", {{"background", "#ffffff"}});
+    EXPECT_EQ(run(e, "edit.cut"), Json({{"bounds", {0, 0, 300000, 1080}}}));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double grown_mb = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    std::printf("edit.cut of a 300000 x 1080 canvas: peak RSS %.1f MB, %.1f MB above the peak before\n",
+                static_cast<double>(after.ru_maxrss) / 1024.0, grown_mb);
+    EXPECT_LT(grown_mb, 256.0);
+    std::array<float, 4> p{};
+    e.clipboard->surface.pixel_f32(299999, 1079, p);
+    EXPECT_EQ(p, (std::array<float, 4>{1, 1, 1, 1}));
+    const raster::Surface& bg = pixels_of(e, e.active()->doc().layers[0].id);
+    EXPECT_TRUE(bg.tiles.empty());
+    bg.pixel_f32(150000, 500, p);
+    EXPECT_EQ(p[0], 1.0f);
 }
 
 TEST(LayerVia, CopyDuplicatesCutMovesAndPreconditionsRefuse) {

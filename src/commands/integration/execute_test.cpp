@@ -76,6 +76,24 @@ TEST(Execute, UnknownIdsFailBeforeParamsAreLookedAt) {
               "command `layer.translate` is not available right now: not implemented yet");
 }
 
+CommandResult edit_then_run_out_of_memory(Engine& e, const Json&) {
+    DocState& s = *e.active();
+    doc::Document copy = s.doc();
+    commit_document_edit(e, s, std::move(copy), s.active_layer, "Half Done");
+    throw std::bad_alloc();
+}
+
+TEST(Execute, AnAllocationThatCannotBeMadeIsAClearErrorAndChangesNothing) {
+    Engine e;
+    e.add_document(document_with({pixel_layer("A")}), std::nullopt);
+    const DocState before = *e.active();
+    auto r = e.execute_with(descriptor("test.huge", edit_then_run_out_of_memory), Json::object());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "`test.huge` needs more memory than is available; the document is unchanged");
+    EXPECT_EQ(e.active()->document, before.document);
+    EXPECT_EQ(e.active()->history.state_labels(), before.history.state_labels());
+}
+
 TEST(Execute, ABrokenInvariantLeavesTheDocumentUnchangedAndTheEngineUsable) {
     Engine e;
     e.add_document(document_with({pixel_layer("A")}), std::nullopt);
