@@ -74,6 +74,14 @@ PlanStep step_of(PassKind kind) {
     return s;
 }
 
+// Multiplies result slot `r` by the layer's mask; gives the masked slot.
+std::uint32_t push_mask_step(PlanBuilder& b, const Layer& layer, std::uint32_t r) {
+    PlanStep m = step_of(PassKind::Mask);
+    m.a = r;
+    m.mask = layer_mask_binding(b, layer);
+    return b.push(std::move(m));
+}
+
 Vec4 srgb_rgba(const raster::Surface& surface) {
     const std::vector<float> px = surface.default_pixel_f32();
     if (px.size() < surface.channel_count() || px.empty()) return {0, 0, 0, 0};
@@ -126,12 +134,7 @@ Planned<std::uint32_t> plan_pattern_fill(PlanBuilder& b, const Layer& layer, con
     s.pattern = pattern;
     s.scissor = b.region;
     std::uint32_t r = b.push(std::move(s));
-    if (layer.mask || layer.vector_mask) {
-        PlanStep m = step_of(PassKind::Mask);
-        m.a = r;
-        m.mask = layer_mask_binding(b, layer);
-        r = b.push(std::move(m));
-    }
+    if (layer.mask || layer.vector_mask) r = push_mask_step(b, layer, r);
     return r;
 }
 
@@ -305,12 +308,7 @@ Planned<std::uint32_t> plan_layer_content(PlanBuilder& b, const Layer& layer) {
         auto s = plan_layer_stack(b, children, k);
         if (!s) return s;
         std::uint32_t r = *s;
-        if (layer.mask || layer.vector_mask) {
-            PlanStep m = step_of(PassKind::Mask);
-            m.a = r;
-            m.mask = layer_mask_binding(b, layer);
-            r = b.push(std::move(m));
-        }
+        if (layer.mask || layer.vector_mask) r = push_mask_step(b, layer, r);
         return r;
     }
     if (layer.is_adjustment()) return std::unexpected(note("adjustment layer reached the content planner"));
@@ -553,12 +551,7 @@ Planned<std::uint32_t> gpu_layer_plan(PlanBuilder& b, const Layer& layer, std::s
             fs.a = f;
             fs.b = t;
             std::uint32_t u = b.push(std::move(fs));
-            if (layer.mask) {
-                PlanStep m = step_of(PassKind::Mask);
-                m.a = u;
-                m.mask = layer_mask_binding(b, layer);
-                u = b.push(std::move(m));
-            }
+            if (layer.mask) u = push_mask_step(b, layer, u);
             PlanStep blend = step_of(PassKind::Blend);
             blend.a = backdrop;
             blend.b = u;
