@@ -82,6 +82,17 @@ std::uint32_t push_mask_step(PlanBuilder& b, const Layer& layer, std::uint32_t r
     return b.push(std::move(m));
 }
 
+// Takes `result` only in the channels the layer blends (weights 1) and the
+// backdrop in the excluded ones.
+std::uint32_t push_channel_mix(PlanBuilder& b, std::uint32_t backdrop, std::uint32_t result, const Vec4& weights) {
+    PlanStep lerp = step_of(PassKind::Lerp);
+    lerp.a = backdrop;
+    lerp.b = result;
+    lerp.flags = F_CHANNELS;
+    lerp.p0 = weights;
+    return b.push(std::move(lerp));
+}
+
 Vec4 srgb_rgba(const raster::Surface& surface) {
     const std::vector<float> px = surface.default_pixel_f32();
     if (px.size() < surface.channel_count() || px.empty()) return {0, 0, 0, 0};
@@ -396,12 +407,7 @@ Planned<std::uint32_t> plan_layer_stack(PlanBuilder& b, std::span<const Layer* c
             b.retain(backdrop);
             r = plan_layer_run(b, base, clipped, backdrop);
             if (!r) return r;
-            PlanStep lerp = step_of(PassKind::Lerp);
-            lerp.a = backdrop;
-            lerp.b = *r;
-            lerp.flags = F_CHANNELS;
-            lerp.p0 = *w;
-            r = b.push(std::move(lerp));
+            r = push_channel_mix(b, backdrop, *r, *w);
         } else {
             r = plan_layer_run(b, base, clipped, backdrop);
             if (!r) return r;
@@ -631,12 +637,7 @@ Planned<std::uint32_t> plan_clipped_layer(PlanBuilder& b, const Layer& layer, st
         b.retain(base);
         auto r = body(base);
         if (!r) return r;
-        PlanStep lerp = step_of(PassKind::Lerp);
-        lerp.a = base;
-        lerp.b = *r;
-        lerp.flags = F_CHANNELS;
-        lerp.p0 = *w;
-        return b.push(std::move(lerp));
+        return push_channel_mix(b, base, *r, *w);
     }
     return body(base);
 }
