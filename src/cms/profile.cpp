@@ -7,6 +7,7 @@
 
 #include "core/saturate.h"
 #include "core/siphash.h"
+#include "core/utf8.h"
 
 namespace lf::cms {
 
@@ -32,24 +33,6 @@ std::string IccError::explain() const {
 // Text helpers
 
 namespace {
-
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -114,7 +97,7 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
     while (i < bytes.size()) {
         auto [cp, len, valid] = decode_utf8(bytes, i);
         if (!valid) {
-            put_utf8(out, kReplacement);
+            append_utf8(out, kReplacement);
         } else {
             out.append(reinterpret_cast<const char*>(bytes.data() + i), len);
         }
@@ -123,26 +106,7 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::string utf16_to_utf8(std::u16string_view units) {
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                put_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
-                ++i;
-            } else {
-                put_utf8(out, kReplacement);
-            }
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            put_utf8(out, kReplacement);
-        } else {
-            put_utf8(out, u);
-        }
-    }
-    return out;
-}
+std::string utf16_to_utf8(std::u16string_view units) { return lf::utf16_to_utf8(units); }
 
 std::u16string utf8_to_utf16(std::string_view text) {
     const auto b = as_bytes(text);

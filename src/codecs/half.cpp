@@ -4,6 +4,8 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "core/half_float.h"
+
 namespace lf::codecs {
 
 float half_to_float_scalar(std::uint16_t h) {
@@ -31,32 +33,7 @@ float half_to_float_scalar(std::uint16_t h) {
     return std::bit_cast<float>(bits);
 }
 
-std::uint16_t float_to_half_scalar(float f) {
-    const std::uint32_t x = std::bit_cast<std::uint32_t>(f);
-    const std::uint16_t sign = static_cast<std::uint16_t>((x >> 16) & 0x8000u);
-    const std::uint32_t exp = (x >> 23) & 0xFFu;
-    const std::uint32_t mant = x & 0x7FFFFFu;
-    if (exp == 0xFF) {
-        if (mant == 0) return sign | 0x7C00u;
-        return static_cast<std::uint16_t>(sign | 0x7E00u | (mant >> 13));
-    }
-    const int e = static_cast<int>(exp) - 127 + 15;
-    if (e >= 31) return sign | 0x7C00u;
-    if (e <= 0) {
-        if (e < -10) return sign;  // below half the smallest subnormal: rounds to zero
-        const std::uint32_t m = mant | 0x800000u;
-        const int shift = 14 - e;
-        std::uint32_t half_m = m >> shift;
-        const std::uint32_t rem = m & ((1u << shift) - 1);
-        const std::uint32_t halfway = 1u << (shift - 1);
-        if (rem > halfway || (rem == halfway && (half_m & 1u))) ++half_m;
-        return static_cast<std::uint16_t>(sign | half_m);
-    }
-    std::uint32_t h = (static_cast<std::uint32_t>(e) << 10) | (mant >> 13);
-    const std::uint32_t rem = mant & 0x1FFFu;
-    if (rem > 0x1000u || (rem == 0x1000u && (h & 1u))) ++h;  // may carry into the exponent: correct
-    return static_cast<std::uint16_t>(sign | h);
-}
+std::uint16_t float_to_half_scalar(float f) { return f32_to_f16(f); }
 
 bool cpu_has_f16c() {
     static const bool has = __builtin_cpu_supports("f16c");

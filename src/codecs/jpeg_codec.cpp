@@ -227,6 +227,25 @@ bool compress(jpeg_compress_struct* c, JpegErr& err, const EncodeSetup& s, unsig
     return true;
 }
 
+// Runs one compression into memory; libjpeg's buffer is copied out and freed
+// whether or not the run succeeded.
+CodecResult<Bytes> run_compress(const EncodeSetup& s) {
+    jpeg_compress_struct c{};
+    JpegErr err;
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = on_error_exit;
+    err.mgr.output_message = on_output_message;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const bool ok = compress(&c, err, s, &out, &size);
+    jpeg_destroy_compress(&c);
+    Bytes result;
+    if (ok && out) result.assign(out, out + size);
+    std::free(out);
+    if (!ok) return std::unexpected(CodecError::encode_failed(kJpeg, err.message));
+    return result;
+}
+
 }  // namespace
 
 CodecResult<Bytes> encode_jpeg(const ImageBuf& source, ColorModel model, SampleFormat sample,
@@ -275,20 +294,7 @@ CodecResult<Bytes> encode_jpeg(const ImageBuf& source, ColorModel model, SampleF
         for (auto& v : inverted) v = static_cast<std::uint8_t>(255 - v);
         s.pixels = inverted.data();
     }
-    jpeg_compress_struct c{};
-    JpegErr err;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = on_error_exit;
-    err.mgr.output_message = on_output_message;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = compress(&c, err, s, &out, &size);
-    jpeg_destroy_compress(&c);
-    Bytes result;
-    if (ok && out) result.assign(out, out + size);
-    std::free(out);
-    if (!ok) return std::unexpected(CodecError::encode_failed(kJpeg, err.message));
-    return result;
+    return run_compress(s);
 }
 
 CodecResult<Bytes> encode_jpeg_rgb8(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgb,
@@ -331,20 +337,7 @@ CodecResult<Bytes> encode_jpeg_rgb8(std::uint32_t width, std::uint32_t height, s
     s.xmp = xmp_payload ? &*xmp_payload : nullptr;
     s.icc = icc_profile && !icc_profile->empty() ? &*icc_profile : nullptr;
     s.pixels = rgb.data();
-    jpeg_compress_struct c{};
-    JpegErr err;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = on_error_exit;
-    err.mgr.output_message = on_output_message;
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = compress(&c, err, s, &out, &size);
-    jpeg_destroy_compress(&c);
-    Bytes result;
-    if (ok && out) result.assign(out, out + size);
-    std::free(out);
-    if (!ok) return std::unexpected(CodecError::encode_failed(kJpeg, err.message));
-    return result;
+    return run_compress(s);
 }
 
 }  // namespace lf::codecs

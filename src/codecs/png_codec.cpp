@@ -432,9 +432,21 @@ std::optional<std::string> to_latin1(const std::string& s) {
     return out;
 }
 
+// A libpng encoder writing into `out`, with its error sink; `png` stays null
+// when libpng could not create the encoder.
 struct PngWriteState {
+    PngErrorSink sink;
+    MemWriter writer;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    explicit PngWriteState(Bytes& out) : writer{&out} {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+        if (!png) return;
+        info = png_create_info_struct(png);
+        png_set_write_fn(png, &writer, write_mem, flush_mem);
+    }
+    PngWriteState(const PngWriteState&) = delete;
+    PngWriteState& operator=(const PngWriteState&) = delete;
     ~PngWriteState() {
         if (png) png_destroy_write_struct(&png, &info);
     }
@@ -588,15 +600,10 @@ CodecResult<Bytes> encode_png(const ImageBuf& source, ColorModel model, SampleFo
     }
 
     Bytes out;
-    PngErrorSink sink;
-    PngWriteState st;
-    st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    PngWriteState st(out);
     if (!st.png) return std::unexpected(CodecError::encode_failed(kPng, "cannot create the PNG encoder"));
-    st.info = png_create_info_struct(st.png);
-    MemWriter writer{&out};
-    png_set_write_fn(st.png, &writer, write_mem, flush_mem);
     out.reserve(px.size() / 2 + 1024);
-    if (!write_info(st.png, st.info, sink, s)) return std::unexpected(CodecError::encode_failed(kPng, sink.message));
+    if (!write_info(st.png, st.info, st.sink, s)) return std::unexpected(CodecError::encode_failed(kPng, st.sink.message));
 
     const std::size_t bpp = pixel_bytes(img.model, img.sample);
     const std::size_t row = std::size_t{img.width} * bpp;
@@ -614,7 +621,8 @@ CodecResult<Bytes> encode_png(const ImageBuf& source, ColorModel model, SampleFo
     }
     std::vector<png_bytep> rows(img.height);
     for (std::uint32_t y = 0; y < img.height; ++y) rows[y] = const_cast<png_bytep>(px.data() + y * row);
-    if (!write_rows(st.png, st.info, sink, rows.data())) return std::unexpected(CodecError::encode_failed(kPng, sink.message));
+    if (!write_rows(st.png, st.info, st.sink, rows.data()))
+        return std::unexpected(CodecError::encode_failed(kPng, st.sink.message));
     return out;
 }
 
@@ -651,16 +659,11 @@ CodecResult<Bytes> encode_indexed_png(std::uint32_t width, std::uint32_t height,
     std::vector<png_bytep> rows(height);
     for (std::uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(indices.data() + std::size_t{y} * width);
     Bytes out;
-    PngErrorSink sink;
-    PngWriteState st;
-    st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
+    PngWriteState st(out);
     if (!st.png) return std::unexpected(CodecError::encode_failed(kPng, "cannot create the PNG encoder"));
-    st.info = png_create_info_struct(st.png);
-    MemWriter writer{&out};
-    png_set_write_fn(st.png, &writer, write_mem, flush_mem);
-    if (!write_indexed(st.png, st.info, sink, width, height, pal.data(), static_cast<int>(entries), trns.data(),
+    if (!write_indexed(st.png, st.info, st.sink, width, height, pal.data(), static_cast<int>(entries), trns.data(),
                        static_cast<int>(trns.size()), rows.data()))
-        return std::unexpected(CodecError::encode_failed(kPng, sink.message));
+        return std::unexpected(CodecError::encode_failed(kPng, st.sink.message));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "compose/composite.h"
 #include "compose/context.h"
 #include "compose/effect_inputs.h"
+#include "doc/path_test_util.h"
 #include "vector/coverage.h"
 
 namespace lf::compose {
@@ -242,14 +243,7 @@ TEST(EffectInputs, AppearanceHashAndSourceAlpha) {
     // A filled rectangle shape without a stroke: the path's coverage where its
     // raster is empty, the raster's alpha where it is opaque.
     doc::ShapeContent shape;
-    doc::Subpath sp;
-    sp.closed = true;
-    for (auto [x, y] : {std::pair{4.5, 4.25}, {15.5, 4.25}, {15.5, 12.75}, {4.5, 12.75}}) {
-        doc::Knot k;
-        k.anchor = k.in_ctrl = k.out_ctrl = {x, y};
-        sp.knots.push_back(k);
-    }
-    shape.path.subpaths.push_back(sp);
+    shape.path = doc::test::rect_path(4.5, 4.25, 15.5, 12.75);
     shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(1, 0, 0)}};
     shape.cache = raster::Surface(color::kRgba8);
     doc::Layer sl = doc::Layer::create("shape", shape);

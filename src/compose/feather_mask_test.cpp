@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "doc/path_test_util.h"
 #include "vector/coverage.h"
 
 namespace lf::compose {
@@ -23,19 +24,8 @@ doc::Layer layer_with_mask(float feather, float density = 1, float default_value
 }
 
 doc::VectorMask rect_mask(double x0, double y0, double x1, double y1, float feather) {
-    doc::Path p;
-    doc::Subpath s;
-    s.closed = true;
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        doc::Knot k;
-        k.anchor = {x, y};
-        k.in_ctrl = k.anchor;
-        k.out_ctrl = k.anchor;
-        s.knots.push_back(k);
-    }
-    p.subpaths.push_back(s);
     doc::VectorMask vm;
-    vm.path = p;
+    vm.path = doc::test::rect_path(x0, y0, x1, y1);
     vm.feather = feather;
     return vm;
 }

@@ -106,60 +106,49 @@ bool place_uniform_block(raster::Surface& surface, const geom::Rect& block,
 
 float mask_default(const raster::Surface* mask) { return mask ? mask->default_pixel_f32()[0] : 1.0f; }
 
+// Applies `op(pixel, coverage)` to every pixel of `rect`, coverage from the
+// mask (1 without one). Blocks where neither surface nor mask has tiles take
+// one uniform tile, computed once from the default pixel and mask value.
+template <class Op>
+void apply_through_mask(raster::Surface& surface, const geom::Rect& rect, const raster::Surface* mask, const Op& op) {
+    const std::size_t s = surface.channel_count();
+    std::vector<float> samples;
+    std::shared_ptr<const raster::Tile> uniform;
+    for_each_tile_block(rect, [&](const geom::Rect& block) {
+        if (is_untouched_block(surface, block) && (!mask || is_untouched_block(*mask, block))) {
+            if (!uniform) {
+                std::vector<float> px = surface.default_pixel_f32();
+                op(px.data(), mask_default(mask));
+                uniform = surface.solid_tile(px);
+            }
+            if (place_uniform_block(surface, block, uniform)) return;
+        }
+        surface.read_f32_into(block, samples);
+        const std::size_t pixels = samples.size() / s;
+        const std::vector<float> coverage = coverage_of(mask, block, pixels);
+        for (std::size_t i = 0; i < pixels; ++i) op(&samples[i * s], coverage[i]);
+        surface.write_f32(block, samples);
+    });
+}
+
 }  // namespace
 
 void fill_rect_with_color(raster::Surface& surface, const geom::Rect& rect, const std::array<float, 4>& color,
                           const raster::Surface* mask, bool keep_alpha) {
     if (rect.is_empty()) return;
     const std::size_t s = surface.channel_count();
-    std::vector<float> samples;
-    std::shared_ptr<const raster::Tile> uniform;
-    for_each_tile_block(rect, [&](const geom::Rect& block) {
-        if (is_untouched_block(surface, block) && (!mask || is_untouched_block(*mask, block))) {
-            if (!uniform) {
-                std::vector<float> px = surface.default_pixel_f32();
-                const float c = mask_default(mask);
-                if (c > 0) fill_pixel(surface.format, px.data(), s, c, color, keep_alpha);
-                uniform = surface.solid_tile(px);
-            }
-            if (place_uniform_block(surface, block, uniform)) return;
-        }
-        surface.read_f32_into(block, samples);
-        const std::size_t pixels = samples.size() / s;
-        const std::vector<float> coverage = coverage_of(mask, block, pixels);
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const float c = coverage[i];
-            if (!(c > 0)) continue;
-            fill_pixel(surface.format, &samples[i * s], s, c, color, keep_alpha);
-        }
-        surface.write_f32(block, samples);
+    apply_through_mask(surface, rect, mask, [&](float* px, float c) {
+        if (c > 0) fill_pixel(surface.format, px, s, c, color, keep_alpha);
     });
 }
 
 void erase_rect_through_mask(raster::Surface& surface, const geom::Rect& rect, const raster::Surface* mask) {
     if (!surface.format.alpha || rect.is_empty()) return;
     const std::size_t s = surface.channel_count();
-    const auto erase = [s](float* px, float c) {
+    apply_through_mask(surface, rect, mask, [s](float* px, float c) {
         const float alpha = (1 - c) * px[s - 1];
         if (alpha <= 0) std::fill_n(px, s, 0.0f);
         else px[s - 1] = alpha;
-    };
-    std::vector<float> samples;
-    std::shared_ptr<const raster::Tile> uniform;
-    for_each_tile_block(rect, [&](const geom::Rect& block) {
-        if (is_untouched_block(surface, block) && (!mask || is_untouched_block(*mask, block))) {
-            if (!uniform) {
-                std::vector<float> px = surface.default_pixel_f32();
-                erase(px.data(), mask_default(mask));
-                uniform = surface.solid_tile(px);
-            }
-            if (place_uniform_block(surface, block, uniform)) return;
-        }
-        surface.read_f32_into(block, samples);
-        const std::size_t pixels = samples.size() / s;
-        const std::vector<float> coverage = coverage_of(mask, block, pixels);
-        for (std::size_t i = 0; i < pixels; ++i) erase(&samples[i * s], coverage[i]);
-        surface.write_f32(block, samples);
     });
     surface.prune_default_tiles();
 }

@@ -5,29 +5,17 @@
 #include "color/convert.h"
 #include "compose/context.h"
 #include "doc/document.h"
+#include "doc/path_test_util.h"
 #include "vector/shape_render.h"
 
 namespace lf::compose {
 namespace {
 
-doc::Path square(double x0, double y0, double x1, double y1) {
-    doc::Subpath s;
-    s.closed = true;
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        doc::Knot k;
-        k.anchor = {x, y};
-        k.in_ctrl = k.anchor;
-        k.out_ctrl = k.anchor;
-        s.knots.push_back(k);
-    }
-    doc::Path p;
-    p.subpaths.push_back(s);
-    return p;
-}
+using doc::test::rect_path;
 
 doc::ShapeContent stroked_square(bool with_fill) {
     doc::ShapeContent shape;
-    shape.path = square(10, 10, 30, 30);
+    shape.path = rect_path(10, 10, 30, 30);
     if (with_fill) shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(0, 0, 1)}};
     doc::ShapeStroke st;
     st.width = 4;
@@ -119,7 +107,7 @@ TEST(ShapeRaster, CacheHitsMissesAndEviction) {
     std::vector<doc::ShapeContent> shapes;
     for (int i = 0; i < 33; ++i) {
         auto s = stroked_square(false);
-        s.path = square(1 + i, 1, 20 + i, 20);
+        s.path = rect_path(1 + i, 1, 20 + i, 20);
         shapes.push_back(s);
     }
     for (const auto& s : shapes) render_shape_fill_and_stroke(s, rect);

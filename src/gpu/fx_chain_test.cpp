@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/effects.h"
+#include "doc/path_test_util.h"
 
 namespace lf::gpu {
 namespace {
@@ -163,24 +164,9 @@ TEST(FxChain, DisabledEffectsKeepTheirPlaceOutOfTheIndex) {
     EXPECT_EQ(paints[0]->flags, F_REL);
 }
 
-doc::Path square(double x0, double y0, double x1, double y1) {
-    doc::Subpath sp;
-    sp.closed = true;
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        doc::Knot k;
-        k.anchor = {x, y};
-        k.in_ctrl = k.anchor;
-        k.out_ctrl = k.anchor;
-        sp.knots.push_back(k);
-    }
-    doc::Path p;
-    p.subpaths.push_back(sp);
-    return p;
-}
-
 Layer shape_layer(bool stroked) {
     doc::ShapeContent shape;
-    shape.path = square(10.5, 10.5, 60.5, 60.5);
+    shape.path = doc::test::rect_path(10.5, 10.5, 60.5, 60.5);
     shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(0, 0, 1)}};
     if (stroked) {
         doc::ShapeStroke st;

@@ -1,11 +1,10 @@
 #pragma once
-// IEEE 754 binary16 from binary32, rounded to nearest even: overflow gives an
-// infinity, a NaN stays a NaN (quiet, its top payload bits kept).
+// The GPU pages store binary16 with the same rounding as the F16C instruction.
 
-#include <cstdint>
+#include "core/half_float.h"
 
 namespace lf::gpu {
 
-std::uint16_t f32_to_f16(float value) noexcept;
+using lf::f32_to_f16;
 
 }  // namespace lf::gpu

@@ -74,6 +74,25 @@ PlanStep step_of(PassKind kind) {
     return s;
 }
 
+// Multiplies result slot `r` by the layer's mask; gives the masked slot.
+std::uint32_t push_mask_step(PlanBuilder& b, const Layer& layer, std::uint32_t r) {
+    PlanStep m = step_of(PassKind::Mask);
+    m.a = r;
+    m.mask = layer_mask_binding(b, layer);
+    return b.push(std::move(m));
+}
+
+// Takes `result` only in the channels the layer blends (weights 1) and the
+// backdrop in the excluded ones.
+std::uint32_t push_channel_mix(PlanBuilder& b, std::uint32_t backdrop, std::uint32_t result, const Vec4& weights) {
+    PlanStep lerp = step_of(PassKind::Lerp);
+    lerp.a = backdrop;
+    lerp.b = result;
+    lerp.flags = F_CHANNELS;
+    lerp.p0 = weights;
+    return b.push(std::move(lerp));
+}
+
 Vec4 srgb_rgba(const raster::Surface& surface) {
     const std::vector<float> px = surface.default_pixel_f32();
     if (px.size() < surface.channel_count() || px.empty()) return {0, 0, 0, 0};
@@ -126,12 +145,7 @@ Planned<std::uint32_t> plan_pattern_fill(PlanBuilder& b, const Layer& layer, con
     s.pattern = pattern;
     s.scissor = b.region;
     std::uint32_t r = b.push(std::move(s));
-    if (layer.mask || layer.vector_mask) {
-        PlanStep m = step_of(PassKind::Mask);
-        m.a = r;
-        m.mask = layer_mask_binding(b, layer);
-        r = b.push(std::move(m));
-    }
+    if (layer.mask || layer.vector_mask) r = push_mask_step(b, layer, r);
     return r;
 }
 
@@ -305,12 +319,7 @@ Planned<std::uint32_t> plan_layer_content(PlanBuilder& b, const Layer& layer) {
         auto s = plan_layer_stack(b, children, k);
         if (!s) return s;
         std::uint32_t r = *s;
-        if (layer.mask || layer.vector_mask) {
-            PlanStep m = step_of(PassKind::Mask);
-            m.a = r;
-            m.mask = layer_mask_binding(b, layer);
-            r = b.push(std::move(m));
-        }
+        if (layer.mask || layer.vector_mask) r = push_mask_step(b, layer, r);
         return r;
     }
     if (layer.is_adjustment()) return std::unexpected(note("adjustment layer reached the content planner"));
@@ -398,12 +407,7 @@ Planned<std::uint32_t> plan_layer_stack(PlanBuilder& b, std::span<const Layer* c
             b.retain(backdrop);
             r = plan_layer_run(b, base, clipped, backdrop);
             if (!r) return r;
-            PlanStep lerp = step_of(PassKind::Lerp);
-            lerp.a = backdrop;
-            lerp.b = *r;
-            lerp.flags = F_CHANNELS;
-            lerp.p0 = *w;
-            r = b.push(std::move(lerp));
+            r = push_channel_mix(b, backdrop, *r, *w);
         } else {
             r = plan_layer_run(b, base, clipped, backdrop);
             if (!r) return r;
@@ -553,12 +557,7 @@ Planned<std::uint32_t> gpu_layer_plan(PlanBuilder& b, const Layer& layer, std::s
             fs.a = f;
             fs.b = t;
             std::uint32_t u = b.push(std::move(fs));
-            if (layer.mask) {
-                PlanStep m = step_of(PassKind::Mask);
-                m.a = u;
-                m.mask = layer_mask_binding(b, layer);
-                u = b.push(std::move(m));
-            }
+            if (layer.mask) u = push_mask_step(b, layer, u);
             PlanStep blend = step_of(PassKind::Blend);
             blend.a = backdrop;
             blend.b = u;
@@ -638,12 +637,7 @@ Planned<std::uint32_t> plan_clipped_layer(PlanBuilder& b, const Layer& layer, st
         b.retain(base);
         auto r = body(base);
         if (!r) return r;
-        PlanStep lerp = step_of(PassKind::Lerp);
-        lerp.a = base;
-        lerp.b = *r;
-        lerp.flags = F_CHANNELS;
-        lerp.p0 = *w;
-        return b.push(std::move(lerp));
+        return push_channel_mix(b, base, *r, *w);
     }
     return body(base);
 }

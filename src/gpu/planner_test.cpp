@@ -7,6 +7,7 @@
 #include <random>
 
 #include "doc/effects.h"
+#include "doc/path_test_util.h"
 
 namespace lf::gpu {
 namespace {
@@ -614,18 +615,9 @@ Layer random_layer(std::mt19937& rng, int depth) {
     Layer l;
     const int kind = depth < 3 ? pick(6) : pick(4);
     if (kind == 1 && pick(2)) {
-        doc::Subpath sp;
-        sp.closed = true;
         const double x = pick(300), y = pick(300), w = 5 + pick(200);
-        for (auto [kx, ky] : {std::pair{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}}) {
-            doc::Knot k;
-            k.anchor = {kx, ky};
-            k.in_ctrl = k.anchor;
-            k.out_ctrl = k.anchor;
-            sp.knots.push_back(k);
-        }
         doc::ShapeContent shape;
-        shape.path.subpaths.push_back(sp);
+        shape.path = doc::test::rect_path(x, y, x + w, y + w);
         shape.fill = doc::Fill{doc::SolidFill{color::Color::rgb(0, 1, 0)}};
         if (pick(2)) shape.stroke = doc::ShapeStroke{};
         l = Layer::create("shape", std::move(shape));

@@ -5,27 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.h"
+
 namespace lf::psd {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when invalid.
 std::size_t utf8_sequence(ByteView s, std::size_t i, char32_t& cp) {
@@ -236,24 +220,7 @@ PsdResult<void> end_length(Bytes& out, std::size_t at, bool wide, const char* to
 std::string unicode_string_to_string(std::span<const std::uint16_t> units) {
     std::size_t n = units.size();
     while (n > 0 && units[n - 1] == 0) --n;
-    std::string out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-                ++i;
-            } else {
-                append_utf8(out, 0xFFFD);
-            }
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            append_utf8(out, 0xFFFD);
-        } else {
-            append_utf8(out, u);
-        }
-    }
-    return out;
+    return utf16_to_utf8(units.first(n));
 }
 
 std::vector<std::uint16_t> string_to_utf16(std::string_view utf8) {

@@ -16,6 +16,7 @@
 #include <hb.h>
 
 #include "core/saturate.h"
+#include "core/utf8.h"
 
 namespace lf::text {
 
@@ -120,37 +121,9 @@ hb_draw_funcs_t* draw_funcs() {
 }
 
 std::string utf16be_to_utf8(const unsigned char* p, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < n; i += 2) {
-        char32_t c = static_cast<char32_t>((p[i] << 8) | p[i + 1]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < n) {
-            const char32_t lo = static_cast<char32_t>((p[i + 2] << 8) | p[i + 3]);
-            if (lo >= 0xDC00 && lo < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                i += 2;
-            } else {
-                c = 0xFFFD;
-            }
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    std::u16string units(n / 2, u'\0');
+    for (std::size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>((p[2 * k] << 8) | p[2 * k + 1]);
+    return utf16_to_utf8(units);
 }
 
 }  // namespace

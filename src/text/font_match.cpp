@@ -83,10 +83,10 @@ bool FontLibrary::has_family(std::string_view family, std::optional<std::string_
     return m.exact || find_family(m.family) != nullptr;
 }
 
-std::optional<std::string> postscript_name_for(FontLibrary& library, std::string_view family, std::uint16_t weight,
-                                               bool italic) {
+const FontFace* nearest_installed_face(const FontLibrary& library, std::string_view family, std::uint16_t weight,
+                                       bool italic) {
     const auto* fam = library.find_family(family);
-    if (fam == nullptr || fam->faces.empty()) return std::nullopt;
+    if (fam == nullptr) return nullptr;
     const FontFace* best = nullptr;
     std::uint64_t best_score = 0;
     for (const auto& f : fam->faces) {
@@ -97,7 +97,13 @@ std::optional<std::string> postscript_name_for(FontLibrary& library, std::string
             best_score = score;
         }
     }
-    if (best->italic != italic) return std::nullopt;
+    return best;
+}
+
+std::optional<std::string> postscript_name_for(FontLibrary& library, std::string_view family, std::uint16_t weight,
+                                               bool italic) {
+    const FontFace* best = nearest_installed_face(library, family, weight, italic);
+    if (best == nullptr || best->italic != italic) return std::nullopt;
     if (best->axes.empty() && std::fabs(static_cast<double>(best->weight) - weight) > 50) return std::nullopt;
     FontHandle* h = library.open_face(*best);
     if (h == nullptr) return std::nullopt;

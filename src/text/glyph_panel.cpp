@@ -1,29 +1,16 @@
 #include "text/glyph_panel.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <hb.h>
 #include <unicode/uchar.h>
 
-#include "core/saturate.h"
+#include "text/font_match.h"
 
 namespace lf::text {
 
 const FontFace* glyph_panel_face(const FontLibrary& library, std::string_view family, std::uint16_t weight, bool italic) {
-    const auto* fam = library.find_family(family);
-    if (fam == nullptr || fam->faces.empty()) return nullptr;
-    const FontFace* best = nullptr;
-    std::uint64_t best_score = 0;
-    for (const auto& f : fam->faces) {
-        const std::uint64_t score = saturating_cast<std::uint32_t>(std::fabs(static_cast<double>(f.weight) - weight)) +
-                                    (f.italic != italic ? 10000u : 0u);
-        if (best == nullptr || score < best_score) {
-            best = &f;
-            best_score = score;
-        }
-    }
-    return best;
+    return nearest_installed_face(library, family, weight, italic);
 }
 
 std::vector<char32_t> glyph_panel_data(FontLibrary& library, std::string_view family, std::uint16_t weight, bool italic) {

@@ -17,10 +17,12 @@
 #include <unicode/utf8.h>
 
 #include "core/panic.h"
+#include "core/utf8.h"
 #include "text/font_match.h"
 #include "text/optical_kern_measure.h"
 #include "text/run_properties.h"
 #include "text/vertical.h"
+#include "text/words.h"
 
 namespace lf::text {
 
@@ -68,14 +70,6 @@ std::vector<Char> decode(std::string_view s) {
     return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    char buf[4];
-    std::int32_t n = 0;
-    UBool err = false;
-    U8_APPEND(buf, n, 4, static_cast<UChar32>(c), err);
-    if (!err) out.append(buf, static_cast<std::size_t>(n));
-}
-
 bool is_space_char(char32_t c) { return c == 0x20 || c == 0xA0; }
 
 // Characters that take the font of their neighbour rather than choosing one.
@@ -90,27 +84,7 @@ bool follows_neighbour_font(char32_t c) {
 
 // AllCaps: the upper-case form when it keeps the byte length.
 std::string upper_same_length(char32_t c, std::uint32_t len) {
-    std::string out;
-    if (c < 0xB5) {
-        append_utf8(out, (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-        return out;
-    }
-    UChar src[2];
-    std::int32_t n = 0;
-    UBool err = false;
-    U16_APPEND(src, n, 2, static_cast<UChar32>(c), err);
-    (void)err;
-    UChar dst[8];
-    UErrorCode status = U_ZERO_ERROR;
-    const auto m = u_strToUpper(dst, 8, src, n, "", &status);
-    if (U_SUCCESS(status) && m > 0 && m <= 8) {
-        std::int32_t i = 0;
-        while (i < m) {
-            UChar32 u;
-            U16_NEXT(dst, i, m, u);
-            append_utf8(out, static_cast<char32_t>(u));
-        }
-    }
+    std::string out = full_upper_case(c);
     if (out.size() != len) {
         out.clear();
         append_utf8(out, c);

@@ -74,37 +74,41 @@ std::string normalize_apostrophes(std::string_view text) {
     return out;
 }
 
+std::string full_upper_case(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+        return out;
+    }
+    UChar src[2];
+    std::int32_t m = 0;
+    UBool err = false;
+    U16_APPEND(src, m, 2, static_cast<UChar32>(c), err);
+    (void)err;
+    UChar dst[8];
+    UErrorCode st = U_ZERO_ERROR;
+    const auto k = u_strToUpper(dst, 8, src, m, "", &st);
+    if (U_SUCCESS(st) && k > 0 && k <= 8) {
+        std::int32_t j = 0;
+        while (j < k) {
+            UChar32 u;
+            U16_NEXT(dst, j, k, u);
+            append(out, u);
+        }
+    } else {
+        append(out, static_cast<UChar32>(c));
+    }
+    return out;
+}
+
 std::string capitalize_first(std::string_view text) {
     if (text.empty()) return {};
     std::int32_t i = 0;
     const auto n = static_cast<std::int32_t>(text.size());
     UChar32 c;
     U8_NEXT(text.data(), i, n, c);
-    std::string out;
-    if (c < 0) {
-        out.append(text.substr(0, static_cast<std::size_t>(i)));
-    } else if (c < 0x80) {
-        out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-    } else {
-        UChar src[2];
-        std::int32_t m = 0;
-        UBool err = false;
-        U16_APPEND(src, m, 2, c, err);
-        (void)err;
-        UChar dst[8];
-        UErrorCode st = U_ZERO_ERROR;
-        const auto k = u_strToUpper(dst, 8, src, m, "", &st);
-        if (U_SUCCESS(st) && k > 0 && k <= 8) {
-            std::int32_t j = 0;
-            while (j < k) {
-                UChar32 u;
-                U16_NEXT(dst, j, k, u);
-                append(out, u);
-            }
-        } else {
-            append(out, c);
-        }
-    }
+    std::string out = c < 0 ? std::string(text.substr(0, static_cast<std::size_t>(i)))
+                            : full_upper_case(static_cast<char32_t>(c));
     out.append(text.substr(static_cast<std::size_t>(i)));
     return out;
 }

@@ -1,8 +1,8 @@
-#include "gpu/half_float.h"
+#include "core/half_float.h"
 
 #include <bit>
 
-namespace lf::gpu {
+namespace lf {
 
 std::uint16_t f32_to_f16(float value) noexcept {
     const std::uint32_t x = std::bit_cast<std::uint32_t>(value);
@@ -32,4 +32,4 @@ std::uint16_t f32_to_f16(float value) noexcept {
     return static_cast<std::uint16_t>(sign | h);
 }
 
-}  // namespace lf::gpu
+}  // namespace lf
