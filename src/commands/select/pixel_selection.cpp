@@ -1,0 +1,92 @@
+#include "commands/select/pixel_selection.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/commit.h"
+#include "engine/engine.h"
+
+namespace lf::commands {
+
+namespace sel = ops::select;
+
+ops::select::SelectionMode parse_selection_mode(const Json& params) {
+    if (!params.is_object()) return sel::SelectionMode::Replace;
+    const auto it = params.find("mode");
+    if (it == params.end() || !it->is_string()) return sel::SelectionMode::Replace;
+    return sel::selection_mode_from_word(it->get_ref<const std::string&>());
+}
+
+float narrow_to_f32(double value) {
+    if (std::isnan(value)) return std::nanf("");
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+std::expected<void, CommandError> check_selection_memory(const geom::Rect& area, std::size_t bytes_per_pixel) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return {};
+    const double available = static_cast<double>(pages) * static_cast<double>(page);
+    const double needed = static_cast<double>(area.area()) * static_cast<double>(bytes_per_pixel);
+    if (needed <= available) return {};
+    return std::unexpected(CommandError::failed(
+        fmt::format("not enough memory for a selection of {} × {} pixels", area.width(), area.height())));
+}
+
+CommandResult apply_selection_mask(Engine& engine, std::string label, const geom::Rect& rect,
+                                   std::span<const float> coverage, sel::SelectionMode mode) {
+    DocState* state = engine.active();
+    if (!state) return std::unexpected(CommandError::no_active_document());
+    doc::Document copy = state->doc();
+    const geom::Rect canvas = copy.canvas_rect();
+    const geom::Rect area = rect.intersect(canvas);
+    std::optional<raster::Surface> current = copy.selection;
+    // Nothing outside the canvas survives a merge.
+    if (current && !canvas.contains(current->content_bounds())) {
+        raster::Surface clipped = sel::empty_selection_surface();
+        const geom::Rect keep = current->content_bounds().intersect(canvas);
+        if (!keep.is_empty()) clipped.copy_rect_from(*current, keep);
+        current = std::move(clipped);
+    }
+    // The coverage restricted to the canvas part of `rect`.
+    std::vector<float> inside;
+    std::span<const float> values = coverage;
+    if (area != rect) {
+        const std::size_t w = static_cast<std::size_t>(area.width()), h = static_cast<std::size_t>(area.height());
+        const std::size_t rw = static_cast<std::size_t>(rect.width());
+        inside.assign(w * h, 0.0f);
+        for (std::size_t j = 0; j < h; ++j)
+            for (std::size_t i = 0; i < w; ++i) {
+                const std::size_t k = (j + static_cast<std::size_t>(area.y0 - rect.y0)) * rw + i +
+                                      static_cast<std::size_t>(area.x0 - rect.x0);
+                inside[j * w + i] = k < coverage.size() ? coverage[k] : 0.0f;
+            }
+        values = inside;
+    }
+    switch (mode) {
+        case sel::SelectionMode::Add:
+        case sel::SelectionMode::Subtract: {
+            if (!current) {
+                copy.selection = mode == sel::SelectionMode::Add
+                                     ? sel::combine_selection_mask(std::nullopt, values, area, mode)
+                                     : std::nullopt;
+                break;
+            }
+            const sel::MaskRegion region = sel::coverage_to_region(values, area);
+            copy.selection = sel::combine_selection_bytes(current, &region, mode);
+            break;
+        }
+        default: copy.selection = sel::combine_selection_mask(current, values, area, mode); break;
+    }
+    const bool selected = copy.selection.has_value();
+    commit_document_edit(engine, *state, std::move(copy), state->active_layer, std::move(label));
+    state->dirty_region = geom::Rect{};
+    return Json{{"selected", selected}};
+}
+
+}  // namespace lf::commands
