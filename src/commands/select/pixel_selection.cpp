@@ -38,14 +38,11 @@ std::expected<void, CommandError> check_selection_memory(const geom::Rect& area,
         fmt::format("not enough memory for a selection of {} × {} pixels", area.width(), area.height())));
 }
 
-CommandResult apply_selection_mask(Engine& engine, std::string label, const geom::Rect& rect,
-                                   std::span<const float> coverage, sel::SelectionMode mode) {
-    DocState* state = engine.active();
-    if (!state) return std::unexpected(CommandError::no_active_document());
-    doc::Document copy = state->doc();
-    const geom::Rect canvas = copy.canvas_rect();
+std::optional<raster::Surface> merged_selection(const doc::Document& doc, const geom::Rect& rect,
+                                                std::span<const float> coverage, sel::SelectionMode mode) {
+    const geom::Rect canvas = doc.canvas_rect();
     const geom::Rect area = rect.intersect(canvas);
-    std::optional<raster::Surface> current = copy.selection;
+    std::optional<raster::Surface> current = doc.selection;
     // Nothing outside the canvas survives a merge.
     if (current && !canvas.contains(current->content_bounds())) {
         raster::Surface clipped = sel::empty_selection_surface();
@@ -72,17 +69,22 @@ CommandResult apply_selection_mask(Engine& engine, std::string label, const geom
         case sel::SelectionMode::Add:
         case sel::SelectionMode::Subtract: {
             if (!current) {
-                copy.selection = mode == sel::SelectionMode::Add
-                                     ? sel::combine_selection_mask(std::nullopt, values, area, mode)
-                                     : std::nullopt;
-                break;
+                return mode == sel::SelectionMode::Add ? sel::combine_selection_mask(std::nullopt, values, area, mode)
+                                                       : std::nullopt;
             }
             const sel::MaskRegion region = sel::coverage_to_region(values, area);
-            copy.selection = sel::combine_selection_bytes(current, &region, mode);
-            break;
+            return sel::combine_selection_bytes(current, &region, mode);
         }
-        default: copy.selection = sel::combine_selection_mask(current, values, area, mode); break;
+        default: return sel::combine_selection_mask(current, values, area, mode);
     }
+}
+
+CommandResult apply_selection_mask(Engine& engine, std::string label, const geom::Rect& rect,
+                                   std::span<const float> coverage, sel::SelectionMode mode) {
+    DocState* state = engine.active();
+    if (!state) return std::unexpected(CommandError::no_active_document());
+    doc::Document copy = state->doc();
+    copy.selection = merged_selection(copy, rect, coverage, mode);
     const bool selected = copy.selection.has_value();
     commit_document_edit(engine, *state, std::move(copy), state->active_layer, std::move(label));
     state->dirty_region = geom::Rect{};

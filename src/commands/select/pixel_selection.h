@@ -9,6 +9,7 @@
 
 #include "commands/engine_names.h"
 #include "engine/command.h"
+#include "doc/document.h"
 #include "geom/rect.h"
 #include "ops/select/selection_mask.h"
 
@@ -30,6 +31,9 @@ std::expected<void, CommandError> check_selection_memory(const geom::Rect& area,
 // merging a canvas-sized array that is 0 outside `rect`: Add and Subtract keep
 // the selection outside `rect`, Replace and Intersect drop it, and nothing
 // outside the canvas survives. Answers {"selected": bool}.
+// The selection `apply_selection_mask` commits, without committing it.
+std::optional<raster::Surface> merged_selection(const doc::Document& doc, const geom::Rect& rect,
+                                                std::span<const float> coverage, ops::select::SelectionMode mode);
 CommandResult apply_selection_mask(Engine& engine, std::string label, const geom::Rect& rect,
                                    std::span<const float> coverage, ops::select::SelectionMode mode);
 
