@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include <fmt/format.h>
 
@@ -27,11 +28,35 @@ float narrow_to_f32(double value) {
     return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
-std::expected<void, CommandError> check_selection_memory(const geom::Rect& area, std::size_t bytes_per_pixel) {
+namespace {
+
+// MemAvailable of /proc/meminfo (free memory plus what the kernel can reclaim);
+// the free pages when that is not readable.
+double available_memory() {
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        double kib = -1;
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned long long v = 0;
+            if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
+                kib = static_cast<double>(v);
+                break;
+            }
+        }
+        std::fclose(f);
+        if (kib >= 0) return kib * 1024.0;
+    }
     const long pages = sysconf(_SC_AVPHYS_PAGES);
     const long page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0) return {};
-    const double available = static_cast<double>(pages) * static_cast<double>(page);
+    if (pages <= 0 || page <= 0) return -1;
+    return static_cast<double>(pages) * static_cast<double>(page);
+}
+
+}  // namespace
+
+std::expected<void, CommandError> check_selection_memory(const geom::Rect& area, std::size_t bytes_per_pixel) {
+    const double available = available_memory();
+    if (available < 0) return {};
     const double needed = static_cast<double>(area.area()) * static_cast<double>(bytes_per_pixel);
     if (needed <= available) return {};
     return std::unexpected(CommandError::failed(

@@ -3,7 +3,10 @@
 // share: the mode word, the memory guard of a working area and the commit of
 // a new coverage mask into the document's selection.
 
+#include <array>
+#include <cstdint>
 #include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -37,7 +40,18 @@ std::optional<raster::Surface> merged_selection(const doc::Document& doc, const 
 CommandResult apply_selection_mask(Engine& engine, std::string label, const geom::Rect& rect,
                                    std::span<const float> coverage, ops::select::SelectionMode mode);
 
+// The canvas as packed RGBA8 (R in bits 0-7) or RGBA f32: the active layer's
+// own pixels, or the composite with `sample_all_layers`, no pixel layer
+// active, or a layer without pixels.
+std::expected<std::vector<std::uint32_t>, CommandError> sample_canvas_rgba8(const Engine& engine, bool sample_all_layers);
+std::expected<std::vector<std::array<float, 4>>, CommandError> sample_canvas_rgba_f32(const Engine& engine,
+                                                                                     bool sample_all_layers);
+
 CommandResult run_lasso(Engine& engine, const Json& params);
+CommandResult run_magic_wand(Engine& engine, const Json& params);
+CommandResult run_grow_or_similar(Engine& engine, const Json& params, bool grow);
+CommandResult run_grow(Engine& engine, const Json& params);
+CommandResult run_similar(Engine& engine, const Json& params);
 
 // Select › Modify: the kind word is "border", "smooth", "expand", "contract" or "feather".
 CommandResult run_modify_selection(Engine& engine, const Json& params, std::string_view kind);
