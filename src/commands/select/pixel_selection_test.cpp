@@ -220,5 +220,23 @@ TEST(ModifyCommands, SameOnOneAndSixteenThreads) {
     EXPECT_EQ(results[0], results[1]);
 }
 
+// On a canvas far too large for canvas-sized buffers, the lasso and Modify
+// work over the polygon's box and the selection's reach only.
+TEST(PixelSelectionCommands, HugeCanvasWorksOverWhatCanChange) {
+    Engine e;
+    e.add_document(doc::Document::new_empty("Huge", 100000, 100000, color::ColorMode::Rgb, color::SampleType::U8),
+                   std::nullopt);
+    run(e, "select.lasso", points({{50000, 50000}, {50040, 50000}, {50040, 50030}}));
+    run(e, "select.modify.expand", {{"radius", 5}});
+    run(e, "select.modify.feather", {{"radius", 8}});
+    run(e, "select.modify.smooth", {{"radius", 2}});
+    run(e, "select.modify.border", {{"radius", 4}});
+    run(e, "select.rect", {{"x", 99990}, {"y", 10}, {"width", 50}, {"height", 20}, {"feather", 6}, {"mode", "add"}});
+    const geom::Rect b = selection(e)->content_bounds();
+    EXPECT_GE(b.x0, 49980);
+    EXPECT_LE(b.x1, 100000);
+    EXPECT_LT(b.y0, 10);  // the feathered marquee at the top edge
+}
+
 }  // namespace
 }  // namespace lf::commands
