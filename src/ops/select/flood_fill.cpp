@@ -1,6 +1,7 @@
 #include "ops/select/flood_fill.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -19,15 +20,18 @@ std::int32_t tolerance_levels(float tolerance) {
 
 namespace {
 
+// Per channel, which byte values lie within the tolerance of the seed's.
 struct Matcher {
-    std::uint32_t seed;
-    std::int32_t t;
-    bool operator()(std::uint32_t p) const {
+    std::array<std::array<std::uint8_t, 256>, 4> ok{};
+    Matcher(std::uint32_t seed, std::int32_t t) {
         for (int c = 0; c < 4; ++c) {
-            const int a = static_cast<int>((p >> (8 * c)) & 0xffu), b = static_cast<int>((seed >> (8 * c)) & 0xffu);
-            if (std::abs(a - b) > t) return false;
+            const int s = static_cast<int>((seed >> (8 * c)) & 0xffu);
+            for (int v = 0; v < 256; ++v)
+                ok[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)] = std::abs(v - s) <= t ? 1 : 0;
         }
-        return true;
+    }
+    bool operator()(std::uint32_t p) const {
+        return (ok[0][p & 0xffu] & ok[1][(p >> 8) & 0xffu] & ok[2][(p >> 16) & 0xffu] & ok[3][p >> 24]) != 0;
     }
 };
 
