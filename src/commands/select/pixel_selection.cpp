@@ -28,6 +28,32 @@ float narrow_to_f32(double value) {
     return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
+std::array<float, 3> parse_color_param(const Json& params) {
+    std::array<float, 3> rgb{0, 0, 0};
+    if (!params.is_object()) return rgb;
+    const auto it = params.find("color");
+    if (it == params.end()) return rgb;
+    if (it->is_string()) {
+        std::string_view text = it->get_ref<const std::string&>();
+        while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+        const auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (text.size() < 2 * k + 2) break;
+            const int hi = hex(text[2 * k]), lo = hex(text[2 * k + 1]);
+            if (hi >= 0 && lo >= 0) rgb[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+    } else if (it->is_array() && it->size() >= 3) {
+        for (std::size_t k = 0; k < 3; ++k)
+            if ((*it)[k].is_number()) rgb[k] = narrow_to_f32((*it)[k].get<double>());
+    }
+    return rgb;
+}
+
 namespace {
 
 // MemAvailable of /proc/meminfo (free memory plus what the kernel can reclaim);

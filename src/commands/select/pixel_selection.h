@@ -47,6 +47,11 @@ std::expected<std::vector<std::uint32_t>, CommandError> sample_canvas_rgba8(cons
 std::expected<std::vector<std::array<float, 4>>, CommandError> sample_canvas_rgba_f32(const Engine& engine,
                                                                                      bool sample_all_layers);
 
+// `color`: "#rrggbb" (any number of leading '#'; a missing or invalid pair
+// gives 0), or the first three numbers of an array as they are (a
+// non-number gives 0); anything else is black.
+std::array<float, 3> parse_color_param(const Json& params);
+
 CommandResult run_lasso(Engine& engine, const Json& params);
 CommandResult run_magic_wand(Engine& engine, const Json& params);
 CommandResult run_grow_or_similar(Engine& engine, const Json& params, bool grow);

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "commands/document_snapshot_test_util.h"
+#include "commands/select/pixel_selection.h"
 #include "core/parallel.h"
 #include "engine/engine_test_util.h"
 #include "ops/select/distance_transform.h"
@@ -218,6 +219,18 @@ TEST(ModifyCommands, SameOnOneAndSixteenThreads) {
         });
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+TEST(ParseColorParam, HexArraysAndFallbacks) {
+    struct Case { Json params; std::array<float, 3> want; } const cases[] = {
+        {{{"color", "#ff8000"}}, {1.0f, 128.0f / 255.0f, 0.0f}},
+        {{{"color", "##0a"}}, {10.0f / 255.0f, 0.0f, 0.0f}},
+        {{{"color", "zz10ff"}}, {0.0f, 16.0f / 255.0f, 1.0f}},
+        {{{"color", Json::array({0.25, "x", 2.0})}}, {0.25f, 0.0f, 2.0f}},
+        {{{"color", 7}}, {0.0f, 0.0f, 0.0f}},
+        {Json::object(), {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_color_param(c.params), c.want) << c.params.dump();
 }
 
 // On a canvas far too large for canvas-sized buffers, the lasso and Modify
