@@ -123,6 +123,16 @@ std::optional<MaskRegion> flood_fill_mask(std::span<const std::uint32_t> pixels,
                 }
                 int sum = 0;
                 bool same = true;
+                if (x > 0 && y > 0 && x + 1 < w && y + 1 < h) {
+                    const std::uint8_t* up = mask.data() + (y - 1) * w + x - 1;
+                    const std::uint8_t* mid = up + w;
+                    const std::uint8_t* down = mid + w;
+                    if ((up[0] & up[1] & up[2] & mid[0] & mid[2] & down[0] & down[1] & down[2]) == e &&
+                        (up[0] | up[1] | up[2] | mid[0] | mid[2] | down[0] | down[1] | down[2]) == e) {
+                        out.bytes[j * ow + i] = e;
+                        continue;
+                    }
+                }
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const std::int64_t nx = static_cast<std::int64_t>(x) + dx, ny = static_cast<std::int64_t>(y) + dy;
