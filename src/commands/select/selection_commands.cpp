@@ -7,13 +7,15 @@
 #include <fmt/format.h>
 
 #include "color/pixel_format.h"
-#include "compose/feather_mask.h"
+#include "commands/select/pixel_selection.h"
 #include "engine/clear_pixels.h"
 #include "engine/commit.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
 #include "engine/layer_param.h"
 #include "engine/params.h"
+#include "ops/select/feather_mask.h"
+#include "ops/select/selection_mask.h"
 
 namespace lf::commands {
 
@@ -35,7 +37,6 @@ CommandResult commit_selection(Engine& engine, DocState& state, doc::Document co
     return Json(nullptr);
 }
 
-float quantized(float v) { return static_cast<float>(color::f32_to_u8(v)) / 255.0f; }
 
 // The marquee as a mask over the canvas-clipped rectangle.
 raster::Surface marquee_mask(const Marquee& m, const geom::Rect& canvas) {
@@ -114,24 +115,15 @@ CommandResult apply_marquee_selection(Engine& engine, std::string label, const M
     const int mode = m.mode == "add" ? 1 : m.mode == "subtract" ? 2 : m.mode == "intersect" ? 3 : 0;
 
     if (m.feather > 0) {
-        const std::size_t w = static_cast<std::size_t>(std::max<std::int64_t>(canvas.width(), 0));
-        const std::size_t h = static_cast<std::size_t>(std::max<std::int64_t>(canvas.height(), 0));
-        std::vector<float> fresh = mask.read_f32(canvas);
-        const float sigma = std::min(m.feather * 0.5f, 100000.0f);
-        if (sigma >= 0.1f && fresh.size() == w * h) compose::feather_blur(fresh, w, h, sigma);
-        std::vector<float> current = copy.selection ? copy.selection->read_f32(canvas) : std::vector<float>(w * h, 0.0f);
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            const float n = quantized(fresh[i]), c = current[i];
-            switch (mode) {
-                case 1: current[i] = std::max(c, n); break;
-                case 2: current[i] = std::max(0.0f, c - n); break;
-                case 3: current[i] = std::min(c, n); break;
-                default: current[i] = n; break;
-            }
-        }
-        raster::Surface out = empty_selection();
-        if (!canvas.is_empty()) out.write_f32(canvas, current);
-        copy.selection = unless_empty(std::move(out));
+        // Feathered over the marquee's reach only, then merged like every
+        // selection mask.
+        const geom::Rect area =
+            ops::select::grown_rect(mask.content_bounds(), ops::select::feather_margin(m.feather)).intersect(canvas);
+        if (auto room = check_selection_memory(area, 16); !room) return std::unexpected(std::move(room.error()));
+        const std::vector<float> fresh = ops::select::feather_mask(
+            mask.read_f32(area), static_cast<std::size_t>(area.width()), static_cast<std::size_t>(area.height()),
+            m.feather);
+        copy.selection = merged_selection(copy, area, fresh, static_cast<ops::select::SelectionMode>(mode));
     } else if (!copy.selection || mode == 0) {
         copy.selection = unless_empty(std::move(mask));
     } else {
