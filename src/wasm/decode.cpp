@@ -574,7 +574,7 @@ Module decode(Reader r) {
     while (!r.done()) {
         std::uint8_t id = r.byte();
         std::uint32_t size = r.u32();
-        if (size > r.left()) refuse(fmt::format("section {} extends past the end of the module", id));
+        if (size > r.left()) refuse(fmt::format("unexpected end: section {} extends past the end of the module", id));
         Reader s{r.p, r.p + size};
         r.p += size;
         if (id != 0) {
