@@ -580,6 +580,7 @@ Module decode(Reader r) {
         if (id != 0) {
             // Data count (12) comes between import-free element (9) and code (10).
             auto order = [](std::uint8_t x) { return x == 12 ? 9.5 : double(x); };
+            if (id == 13) refuse("exception handling (tag section) is not supported");
             if (id > 12) refuse(fmt::format("malformed section id {}", id));
             if (last_id != 0 && order(id) <= order(last_id)) refuse("unexpected section: sections out of order or repeated");
             last_id = id;
