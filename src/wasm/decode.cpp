@@ -100,6 +100,13 @@ struct Reader {
 
 constexpr ValType kUnknown = static_cast<ValType>(0);
 
+// Structural limits, checked while decoding so that no count can make the
+// decoder allocate or work far beyond what the module's size justifies.
+constexpr std::size_t kMaxTypeValues = 32;
+constexpr std::uint32_t kMaxFunctions = 10000;
+constexpr std::uint32_t kMaxGlobals = 1000;
+constexpr std::uint32_t kMaxSegments = 1000;
+
 ValType val_type(std::uint8_t b) {
     switch (b) {
         case 0x7F: return ValType::I32;
@@ -596,6 +603,8 @@ Module decode(Reader r) {
                     for (std::uint32_t k = 0; k < np; ++k) t.params.push_back(val_type(s.byte()));
                     std::uint32_t nr = s.count();
                     for (std::uint32_t k = 0; k < nr; ++k) t.results.push_back(val_type(s.byte()));
+                    if (t.params.size() > kMaxTypeValues || t.results.size() > kMaxTypeValues)
+                        refuse(fmt::format("a function type has more than {} parameters or results", kMaxTypeValues));
                     m.types.push_back(std::move(t));
                 }
                 break;
@@ -611,6 +620,7 @@ Module decode(Reader r) {
             }
             case 3: {
                 std::uint32_t n = s.count();
+                if (n > kMaxFunctions) refuse(fmt::format("more than {} functions", kMaxFunctions));
                 for (std::uint32_t i = 0; i < n; ++i) {
                     std::uint32_t t = s.u32();
                     if (t >= m.types.size()) refuse(fmt::format("unknown type {}", t));
@@ -636,6 +646,7 @@ Module decode(Reader r) {
             }
             case 6: {
                 std::uint32_t n = s.count(3);
+                if (n > kMaxGlobals) refuse(fmt::format("more than {} globals", kMaxGlobals));
                 for (std::uint32_t i = 0; i < n; ++i) {
                     Global g;
                     g.type = val_type(s.byte());
@@ -675,6 +686,7 @@ Module decode(Reader r) {
             }
             case 9: {
                 std::uint32_t n = s.count(2);
+                if (n > kMaxSegments) refuse(fmt::format("more than {} element segments", kMaxSegments));
                 for (std::uint32_t i = 0; i < n; ++i) {
                     std::uint32_t flag = s.u32();
                     if (flag != 0 && flag != 2) refuse("reference types are not supported: only active function element segments");
@@ -703,6 +715,9 @@ Module decode(Reader r) {
                 if (n != func_types.size()) refuse("function and code section have inconsistent lengths");
                 m.functions.resize(n);
                 for (std::uint32_t i = 0; i < n; ++i) m.functions[i].type = func_types[i];
+                // Many tiny bodies are a cheap way to make validation expensive.
+                if (n > 0 && size >= 1000 && size / n < 40)
+                    refuse("function bodies average fewer than 40 bytes");
                 for (std::uint32_t i = 0; i < n; ++i) {
                     std::uint32_t size = s.count(1);
                     Reader body{s.p, s.p + size};
@@ -726,6 +741,7 @@ Module decode(Reader r) {
             }
             case 11: {
                 std::uint32_t n = s.count(1);
+                if (n > kMaxSegments) refuse(fmt::format("more than {} data segments", kMaxSegments));
                 if (has_data_count && n != data_count) refuse("data count and data section have inconsistent lengths");
                 for (std::uint32_t i = 0; i < n; ++i) {
                     std::uint32_t flag = s.u32();
