@@ -155,6 +155,9 @@ void check_param(const std::string& name, const ParamSpec& spec) {
 Manifest read(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MANIFEST_LIMIT) refuse(fmt::format("manifest is {} bytes (limit {})", bytes.size(), MANIFEST_LIMIT));
     if (!valid_utf8(bytes)) refuse("manifest is not UTF-8");
+    // The reader would skip a byte order mark; the manifest must start with its value.
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        refuse("manifest: expected a JSON value, found a byte order mark at line 1 column 1");
     // Duplicate members are refused at every level of the text.
     std::vector<std::set<std::string>> seen;
     std::string duplicate;
