@@ -593,7 +593,10 @@ Module decode(Reader r) {
             last_id = id;
         }
         switch (id) {
-            case 0: s.name(); break;  // custom sections are skipped
+            case 0:  // custom sections are skipped after their name
+                s.name();
+                s.p = s.end;
+                break;
             case 1: {
                 std::uint32_t n = s.count(3);
                 for (std::uint32_t i = 0; i < n; ++i) {
