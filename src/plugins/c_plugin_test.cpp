@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path build_plugin(const char* source, const char* opt) {
+fs::path build_plugin(const char* source, const char* opt, const std::string& extra = "") {
     fs::path out = fs::temp_directory_path() / ("lf_cplugin_" + std::to_string(::getpid()) + opt + ".wasm");
-    std::string cmd = std::string("clang-14 --target=wasm32 -nostdlib ") + opt +
+    std::string cmd = std::string("clang-14 --target=wasm32 -nostdlib ") + opt + extra +
                       " -mbulk-memory -fuse-ld=lld -Wl,--no-entry -Wl,--export=bl_abi_version -Wl,--export=bl_manifest"
                       " -Wl,--export=bl_alloc -Wl,--export=bl_filter -o " + out.string() + " " +
                       (fs::path(LF_TEST_DATA) / "plugins" / source).string();
@@ -63,6 +64,42 @@ TEST(CPlugin, InvertComputesTheInversionAtEveryOptimisationLevel) {
         auto code = call_metered(*in, *filter, bad, plugin->limits.base_fuel, guard);
         ASSERT_TRUE(code);
         EXPECT_EQ(*code, 3u);  // the plug-in's own error code
+    }
+}
+
+std::string run_capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The box blur's own sample-making and checksum, run by wabt's wasm-interp and
+// by us on the same file, give the same checksum.
+TEST(CPlugin, BoxBlurChecksumAgreesWithWasmInterp) {
+    for (const char* opt : {"-O0", "-O2"}) {
+        SCOPED_TRACE(opt);
+        fs::path wasm = build_plugin("box_blur.c", opt, " -DBENCH_SIZE=24 -Wl,--export=bench");
+        std::string peer = run_capture("wasm-interp --run-all-exports " + wasm.string());
+        auto at = peer.find("bench() => i32:");
+        ASSERT_NE(at, std::string::npos) << peer;
+        std::uint64_t want = std::stoull(peer.substr(at + 15));
+
+        auto plugin = load_plugin_file(wasm, {});
+        fs::remove(wasm);
+        ASSERT_TRUE(plugin) << plugin.error().message();
+        auto guard = RunGuard::with_time_limit(60000);
+        auto in = instantiate_plugin(*plugin, guard);
+        ASSERT_TRUE(in);
+        auto fn = typed_export(*in, "bench", ExportSignature::AbiVersion);
+        ASSERT_TRUE(fn);
+        auto got = call_metered(*in, *fn, {}, 1'000'000'000, guard);
+        ASSERT_TRUE(got) << got.error().message();
+        EXPECT_EQ(*got, want);
     }
 }
 
