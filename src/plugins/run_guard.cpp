@@ -19,6 +19,11 @@ RunGuard RunGuard::with_time_limit(std::uint64_t time_limit_ms) {
 
 std::expected<void, PluginError> RunGuard::check() const {
     state->checks.fetch_add(1, std::memory_order_relaxed);
+    if (cancel && cancel->load()) {
+        PluginError e{PluginError::Kind::Failed, "cancelled"};
+        fail(e);
+        return std::unexpected(e);
+    }
     if (state->stop.load()) return std::unexpected(PluginError{PluginError::Kind::Failed, kStopped});
     if (std::chrono::steady_clock::now() < deadline) return {};
     PluginError e{PluginError::Kind::Exceeded, "time budget"};

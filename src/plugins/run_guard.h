@@ -25,6 +25,8 @@ struct RunGuardState {
 struct RunGuard {
     std::shared_ptr<RunGuardState> state = std::make_shared<RunGuardState>();
     std::chrono::steady_clock::time_point deadline;
+    // The caller's cancel flag, when it has one: once set, the guard stops.
+    const std::atomic<bool>* cancel = nullptr;
 
     static RunGuard with_time_limit(std::uint64_t time_limit_ms);
 

@@ -2,7 +2,7 @@
 #include <stdint.h>
 
 static const char manifest[] = "{\"id\":\"test.invert\",\"name\":\"Invert\",\"kind\":\"filter\",\"version\":\"1\"}";
-static unsigned char heap[1 << 22];
+static unsigned char heap[1 << 24];
 static unsigned heap_top = 16;
 
 int bl_abi_version(void) { return 1; }
