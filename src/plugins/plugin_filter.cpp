@@ -3,6 +3,7 @@
 #include "core/parallel.h"
 #include "plugins/band_plan.h"
 #include "plugins/plugin_instance.h"
+#include "plugins/plugin_params.h"
 
 #include <fmt/format.h>
 #include <tbb/task_arena.h>
@@ -215,10 +216,12 @@ std::size_t wave_size(std::size_t threads, std::uint64_t available_bytes, std::u
 std::expected<Surface, PluginError> run_plugin_filter(const LoadedPlugin& plugin, const Surface& source,
                                                       const Rect& canvas, const Surface* mask,
                                                       const nlohmann::json& params, const std::atomic<bool>* cancel) {
+    auto checked = validate_plugin_params(plugin.params, params);
+    if (!checked) return std::unexpected(checked.error());
     const Rect work = plugin_work_rect(plugin, source, canvas, mask);
     Surface result = source;
     if (work.is_empty()) return result;
-    Job job{plugin, source, params, join(canvas, source.content_bounds()), canvas, mask};
+    Job job{plugin, source, *checked, join(canvas, source.content_bounds()), canvas, mask};
     const std::uint32_t channels = static_cast<std::uint32_t>(source.channel_count());
     auto tiles = band_width_tiles(plugin.limits, channels, plugin.overlap);
     if (!tiles) return std::unexpected(tiles.error());

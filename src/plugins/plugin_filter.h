@@ -26,8 +26,9 @@ geom::Rect plugin_work_rect(const LoadedPlugin& plugin, const raster::Surface& s
 std::size_t wave_size(std::size_t threads, std::uint64_t available_bytes, std::uint64_t instance_bytes,
                       std::uint64_t block_bytes);
 
-// `params` is the plug-in's parameter object, already checked against its
-// manifest. `cancel`, when given, stops the run at the next slice boundary.
+// `params` is checked against the plug-in's declared parameters before any
+// plug-in code runs. `cancel`, when given, stops the run at the next slice
+// boundary or band start.
 std::expected<raster::Surface, PluginError> run_plugin_filter(const LoadedPlugin& plugin,
                                                               const raster::Surface& source,
                                                               const geom::Rect& canvas, const raster::Surface* mask,

@@ -73,6 +73,12 @@ TEST(RunPluginFilter, FailedOrCancelledRunsReturnTheCauseAndLeaveTheSourceAlone)
     const Surface before = source;
     const Rect canvas{0, 0, 600, 300};
 
+    LoadedPlugin with_param = plugin;
+    with_param.params = {{"amount", NumberParam{0, 1, 1}}};
+    auto bad = run_plugin_filter(with_param, source, canvas, nullptr, nlohmann::json{{"amount", "all"}});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message(), "plug-in parameters: `amount` must be a number");
+
     std::atomic<bool> cancel{true};
     auto cancelled = run_plugin_filter(plugin, source, canvas, nullptr, nlohmann::json::object(), &cancel);
     ASSERT_FALSE(cancelled);
