@@ -81,4 +81,17 @@ std::expected<FolderLoadReport, PluginError> load_plugins_from_folder(PluginRegi
     return report;
 }
 
+std::expected<FolderLoadReport, PluginError> reload_plugin_folder(PluginRegistry& registry, PluginFolderState& state,
+                                                                  const std::filesystem::path& folder) {
+    auto report = load_plugins_from_folder(registry, folder);
+    if (report) state.last_loaded = folder;
+    return report;
+}
+
+std::optional<std::expected<FolderLoadReport, PluginError>> apply_plugin_folder_preference(
+    PluginRegistry& registry, PluginFolderState& state, bool use_folder, const std::filesystem::path& folder) {
+    if (!use_folder || folder.empty() || state.last_loaded == folder) return std::nullopt;
+    return reload_plugin_folder(registry, state, folder);
+}
+
 }  // namespace lf::plugins

@@ -50,4 +50,20 @@ bool is_wasm_file_name(const std::filesystem::path& path);
 std::expected<FolderLoadReport, PluginError> load_plugins_from_folder(PluginRegistry& registry,
                                                                       const std::filesystem::path& folder);
 
+// The folder loaded last by a reload, kept so that applying the same
+// preferences again does not load the folder again.
+struct PluginFolderState {
+    std::optional<std::filesystem::path> last_loaded;
+};
+
+// Loads `folder` into the registry and records it as the last folder loaded.
+// A folder that cannot be listed changes neither the registry nor the record.
+std::expected<FolderLoadReport, PluginError> reload_plugin_folder(PluginRegistry& registry, PluginFolderState& state,
+                                                                  const std::filesystem::path& folder);
+
+// The plug-in folder preference: loads the folder when the preference is on
+// and names a folder other than the one loaded last; nothing otherwise.
+std::optional<std::expected<FolderLoadReport, PluginError>> apply_plugin_folder_preference(
+    PluginRegistry& registry, PluginFolderState& state, bool use_folder, const std::filesystem::path& folder);
+
 }  // namespace lf::plugins

@@ -95,6 +95,24 @@ TEST(PluginRegistry, FolderLoadInstallsInPathOrderAndReportsFailures) {
     EXPECT_EQ(missing.error().kind, PluginError::Kind::Other);
 }
 
+TEST(PluginRegistry, PreferenceLoadsANewFolderOnceAndFailuresKeepTheRecord) {
+    TempFolder dir;
+    write_plugin(dir.path / "p.wasm", "pref.one", "1");
+    PluginRegistry r;
+    PluginFolderState state;
+    EXPECT_FALSE(apply_plugin_folder_preference(r, state, false, dir.path));
+    EXPECT_EQ(find_plugin(r, "pref.one"), nullptr);
+    auto first = apply_plugin_folder_preference(r, state, true, dir.path);
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ((*first)->loaded, std::vector<std::string>{"pref.one"});
+    EXPECT_EQ(state.last_loaded, dir.path);
+    EXPECT_FALSE(apply_plugin_folder_preference(r, state, true, dir.path));  // already loaded
+    auto missing = reload_plugin_folder(r, state, dir.path / "gone");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(state.last_loaded, dir.path);
+    EXPECT_NE(find_plugin(r, "pref.one"), nullptr);
+}
+
 TEST(PluginRegistry, FolderLoadReadsTheFirstThousandAndCountsTheRest) {
     TempFolder dir;
     for (int i = 0; i < 1500; ++i) {
