@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/parallel.h"
+#include "plugins/plugin_filter.h"
 #include "plugins/plugin_instance.h"
 #include "plugins/plugin_loader.h"
 
@@ -21,16 +23,20 @@ using namespace lf::plugins;
 
 constexpr int kSize = 512;
 
-const fs::path& blur_wasm() {
-    static const fs::path path = [] {
-        fs::path out = fs::temp_directory_path() / "lf_bench_box_blur.wasm";
+fs::path build_blur(int bench_size, const char* name) {
+    {
+        fs::path out = fs::temp_directory_path() / name;
         std::string cmd = "clang-14 --target=wasm32 -nostdlib -O2 -mbulk-memory -fuse-ld=lld -Wl,--no-entry"
                           " -Wl,--export=bl_abi_version -Wl,--export=bl_manifest -Wl,--export=bl_alloc"
-                          " -Wl,--export=bl_filter -Wl,--export=bench -DBENCH_SIZE=" + std::to_string(kSize) +
+                          " -Wl,--export=bl_filter -Wl,--export=bench -DBENCH_SIZE=" + std::to_string(bench_size) +
                           " -o " + out.string() + " " + (fs::path(LF_TEST_DATA) / "plugins" / "box_blur.c").string();
         if (std::system(cmd.c_str()) != 0) std::abort();
         return out;
-    }();
+    }
+}
+
+const fs::path& blur_wasm() {
+    static const fs::path path = build_blur(kSize, "lf_bench_box_blur.wasm");
     return path;
 }
 
@@ -89,5 +95,31 @@ void BM_BoxBlur_Native(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 BENCHMARK(BM_BoxBlur_Native)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole filter road on a 2048 x 1024 RGBA8 layer (eight bands of four
+// tiles), on 1 and on 8 threads: the rate should scale with the threads.
+void BM_RunPluginFilter_BoxBlur(benchmark::State& state) {
+    static const fs::path wasm = build_blur(1024, "lf_bench_box_blur_filter.wasm");
+    auto plugin = load_plugin_file(wasm, {});
+    if (!plugin) {
+        state.SkipWithError(plugin.error().message().c_str());
+        return;
+    }
+    const lf::geom::Rect canvas{0, 0, 2048, 1024};
+    lf::raster::Surface layer(lf::color::kRgba8);
+    std::vector<float> px(static_cast<std::size_t>(canvas.width() * canvas.height()) * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<float>((i * 7919u) % 255u) / 255.0f;
+    layer.write_f32(canvas, px);
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        lf::core::with_thread_count(threads, [&] {
+            auto out = run_plugin_filter(*plugin, layer, canvas, nullptr, nlohmann::json::object());
+            if (!out) state.SkipWithError(out.error().message().c_str());
+            benchmark::DoNotOptimize(out);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * canvas.width() * canvas.height());
+}
+BENCHMARK(BM_RunPluginFilter_BoxBlur)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
