@@ -322,6 +322,12 @@ Result<raster::Surface> surface_from_manifest(ConvertContext& ctx, const m::Surf
     raster::Surface out(s.format);
     out.default_pixel = std::move(*def);
     const std::uint64_t tile_size = out.tile_byte_size();
+    // Tiles not met before are read, decoded and verified in parallel; they
+    // are taken below in list order, so errors and the budget are unchanged.
+    std::vector<std::pair<std::string, std::uint64_t>> ahead;
+    for (const auto& ref : s.tiles)
+        if (!ctx.tiles.contains(fmt::format("{}/{}", ref.hash, tile_size))) ahead.emplace_back(ref.hash, tile_size);
+    ctx.fetcher.prefetch_tiles(ahead);
     for (const auto& ref : s.tiles) {
         if (ref.tx < kMinTileIndex || ref.tx > kMaxTileIndex || ref.ty < kMinTileIndex || ref.ty > kMaxTileIndex)
             return std::unexpected(FormatError::corrupt(fmt::format("tile ({}, {}) out of range", ref.tx, ref.ty)));
@@ -333,9 +339,9 @@ Result<raster::Surface> surface_from_manifest(ConvertContext& ctx, const m::Surf
         std::string memo_key = fmt::format("{}/{}", ref.hash, tile_size);
         auto it = ctx.tiles.find(memo_key);
         if (it == ctx.tiles.end()) {
-            auto bytes = ctx.fetcher.fetch_tile(ref.hash, tile_size);
+            auto bytes = ctx.fetcher.take_tile(ref.hash, tile_size);
             if (!bytes) return std::unexpected(bytes.error());
-            it = ctx.tiles.emplace(std::move(memo_key), std::make_shared<raster::Tile>(Bytes(**bytes))).first;
+            it = ctx.tiles.emplace(std::move(memo_key), std::make_shared<raster::Tile>(std::move(*bytes))).first;
         } else {
             // Every reference is still charged against the load's budget.
             if (auto r = ctx.fetcher.charge_expanded_bytes(tile_size); !r) return std::unexpected(r.error());
