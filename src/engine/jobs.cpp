@@ -253,7 +253,6 @@ ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
         }
         if (progress.is_cancelled()) return std::unexpected(CommandError::cancelled());
         progress.report(0, "Decoding");
-        if (!importer) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: no importer", name)));
         auto imported = importer(name, bytes);
         if (!imported) return std::unexpected(std::move(imported.error()));
         return std::any(std::make_shared<ImportedDocument>(std::move(*imported)));
