@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -339,6 +341,38 @@ TEST(BundleFiles, SizeTextsAndWholeFiles) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, FormatErrorKind::Io);
     EXPECT_EQ(missing.error().io.kind, IoErrorKind::NotFound);
+}
+
+TEST(BundleFiles, FoldersAndFilesOpenLikeArchives) {
+    const auto original = every_kind_document();
+    auto bytes = save_bundle(original);
+    ASSERT_TRUE(bytes);
+    auto archive = zip_open_archive(*bytes);
+    ASSERT_TRUE(archive);
+    char tmpl[] = "/tmp/lf_folder_XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    for (const auto& e : archive->entries()) {
+        const auto path = dir / "b" / e.name;
+        std::filesystem::create_directories(path.parent_path());
+        auto data = archive->read_entry(e.name, 1 << 30);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+    }
+    std::ofstream(dir / "x.brloom", std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    for (const auto& path : {dir / "b", dir / "x.brloom"}) {
+        auto loaded = load_bundle_from_path(path);
+        ASSERT_TRUE(loaded) << path << ": " << loaded.error().message();
+        EXPECT_EQ(manifest_text(*loaded), manifest_text(original)) << path;
+    }
+    // An entry over its limit is refused before it is read; a folder without
+    // a manifest is corrupt.
+    auto small = FolderEntrySource(dir / "b").read_entry("manifest.json", 10);
+    ASSERT_FALSE(small);
+    EXPECT_TRUE(small.error().message().starts_with("limit exceeded: `manifest.json` is ")) << small.error().message();
+    std::filesystem::remove(dir / "b" / "manifest.json");
+    auto missing = load_bundle_from_path(dir / "b");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "corrupt .brloom bundle: missing `manifest.json`");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BundleFiles, IsNativeBundle) {
