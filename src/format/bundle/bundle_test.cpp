@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,6 +126,22 @@ TEST(Bundle, WorkerCountDoesNotChangeTheArchiveAndASecondWriteReusesEverything) 
     ASSERT_TRUE(write_bundle_zip(many, changed, {}, 32));
     EXPECT_EQ(many.tiles_hashed, 1u);
     EXPECT_EQ(many.entries_compressed, 1u);
+}
+
+TEST(Bundle, NonFiniteNumbersSaveAndReopen) {
+    auto d = every_kind_document();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    d.guides.horizontal = {nan, inf, -inf};
+    d.resolution_dpi = inf;
+    d.edit_layer(d.layers[0].id, [&](doc::Layer& l) { l.opacity = nan; });
+    auto bytes = save_bundle(d);
+    ASSERT_TRUE(bytes);
+    auto loaded = load_bundle_from_bytes(*bytes);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    // Stored as the nearest value the file can hold: NaN as 0, infinities as the largest finite float.
+    EXPECT_EQ(loaded->guides.horizontal, (std::vector<float>{0, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}));
+    EXPECT_EQ(loaded->resolution_dpi, std::numeric_limits<float>::max());
+    EXPECT_EQ(loaded->layers[0].opacity, 0.0f);
 }
 
 TEST(Bundle, GroupsNestedTooDeepAreRefusedOnSave) {
