@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <unordered_set>
+#include <cctype>
 
 #include <fmt/format.h>
 
 #include "core/panic.h"
 #include "engine/engine.h"
 #include "engine/json_util.h"
+#include "format/bundle/bundle_loader.h"
 
 namespace lf::engine {
 
@@ -203,6 +206,30 @@ CommandResult Engine::start_job(std::string label, JobBody body, JobApply apply,
 ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
     constexpr std::size_t kChunk = 64u << 20;
     auto importer = hooks.import_document;
+    if (!importer) {
+        // Without an importer only native bundles open. Their stored ids are
+        // kept unless an open document already holds one of them.
+        std::unordered_set<std::uint64_t> held;
+        for (const auto& d : documents) {
+            held.insert(d.id());
+            for (auto id : d.document->all_layer_ids()) held.insert(id);
+        }
+        importer = [held = std::move(held)](std::string_view file, std::span<const std::uint8_t> bytes)
+            -> std::expected<ImportedDocument, CommandError> {
+            const bool named = file.size() >= 7 && [&] {
+                std::string ext(file.substr(file.size() - 7));
+                for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return ext == ".brloom";
+            }();
+            if (!named && !format::is_native_bundle(bytes))
+                return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: only .brloom documents can be opened here", file)));
+            format::LoadOptions options;
+            options.id_in_use = [&held](std::uint64_t id) { return held.contains(id); };
+            auto loaded = format::load_bundle_from_bytes(bytes, options);
+            if (!loaded) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: {}", file, loaded.error().message())));
+            return ImportedDocument{std::move(*loaded), {}};
+        };
+    }
     JobBody body = [importer, name, source](JobProgress& progress) mutable -> JobReply {
         progress.report(0, "Reading");
         std::vector<std::uint8_t> bytes = std::move(source.bytes);
@@ -226,7 +253,6 @@ ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
         }
         if (progress.is_cancelled()) return std::unexpected(CommandError::cancelled());
         progress.report(0, "Decoding");
-        if (!importer) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: no importer", name)));
         auto imported = importer(name, bytes);
         if (!imported) return std::unexpected(std::move(imported.error()));
         return std::any(std::make_shared<ImportedDocument>(std::move(*imported)));

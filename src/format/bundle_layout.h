@@ -7,6 +7,7 @@
 // uncompressed bytes (64 lower-case hexadecimal digits).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ struct LoadOptions {
     std::uint64_t max_blob_bytes = 1'073'741'824;      // 1 GiB, compressed and uncompressed
     std::uint64_t max_expanded_bytes = 17'179'869'184;  // 16 GiB of tiles and blobs per load
     bool keep_ids = true;
+    // True for an id an open document already holds; a bundle whose kept ids
+    // meet one (or repeat among themselves) is loaded with fresh ids.
+    std::function<bool(std::uint64_t)> id_in_use;
 };
 
 // "tiles/{hash}.zst" and "blobs/{hash}.zst".

@@ -2,6 +2,10 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include <fmt/format.h>
 
@@ -51,8 +55,66 @@ std::expected<SharedBytes, FormatError> ContentFetcher::fetch_tile(std::string_v
     }
 }
 
+void ContentFetcher::prefetch_tiles(std::span<const std::pair<std::string, std::uint64_t>> tiles) {
+    std::vector<const std::pair<std::string, std::uint64_t>*> todo;
+    std::unordered_map<std::string_view, bool> seen;
+    std::uint64_t total = expanded_total_;
+    for (const auto& t : tiles) {
+        if (!is_content_hash(t.first) || tile_cache_.contains(t.first) || prefetched_.contains(t.first)) continue;
+        if (!seen.try_emplace(t.first, true).second) continue;
+        if (t.second > max_expanded_bytes_ - std::min(total, max_expanded_bytes_)) break;
+        total += t.second;
+        todo.push_back(&t);
+    }
+    if (todo.size() < 2) return;
+    std::vector<std::optional<std::expected<Bytes, FormatError>>> results(todo.size());
+    try {
+        tbb::parallel_for(std::size_t{0}, todo.size(), [&](std::size_t i) {
+            try {
+                results[i] = decode_tile(todo[i]->first, todo[i]->second);
+            } catch (const std::bad_alloc&) {
+                results[i] = std::unexpected(budget_error());
+            }
+        });
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (std::size_t i = 0; i < todo.size(); ++i)
+        if (results[i]) prefetched_.emplace(todo[i]->first, Prefetched{todo[i]->second, std::move(*results[i])});
+}
+
+std::expected<Bytes, FormatError> ContentFetcher::take_tile(std::string_view hash, std::uint64_t expected_size) {
+    if (!is_content_hash(hash)) {
+        return std::unexpected(FormatError::corrupt(fmt::format("invalid tile hash `{}`", hash)));
+    }
+    if (auto charged = charge_expanded_bytes(expected_size); !charged) return std::unexpected(charged.error());
+    try {
+        const std::string key(hash);
+        if (auto it = tile_cache_.find(key); it != tile_cache_.end()) {
+            if (it->second->size() != expected_size) return std::unexpected(FormatError::corrupt(
+                fmt::format("{}: expected {} bytes, got {}", tile_entry_name(hash), expected_size,
+                            it->second->size() > expected_size ? expected_size + 1 : it->second->size())));
+            return Bytes(*it->second);
+        }
+        if (auto pre = prefetched_.find(key); pre != prefetched_.end()) {
+            Prefetched taken = std::move(pre->second);
+            prefetched_.erase(pre);
+            if (taken.size == expected_size) return std::move(taken.result);
+        }
+        return decode_tile(key, expected_size);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(budget_error());
+    }
+}
+
 std::expected<SharedBytes, FormatError> ContentFetcher::load_tile(const std::string& hash,
-                                                                  std::uint64_t expected_size) {
+                                                                  std::uint64_t expected_size) const {
+    auto raw = decode_tile(hash, expected_size);
+    if (!raw) return std::unexpected(raw.error());
+    return std::make_shared<const Bytes>(std::move(*raw));
+}
+
+std::expected<Bytes, FormatError> ContentFetcher::decode_tile(const std::string& hash, std::uint64_t expected_size) const {
     const std::string entry = tile_entry_name(hash);
     auto stored = source_.read_entry(entry, max_stored_tile_bytes(expected_size));
     if (!stored) return std::unexpected(stored.error());
@@ -62,7 +124,7 @@ std::expected<SharedBytes, FormatError> ContentFetcher::load_tile(const std::str
     if (content_hash_hex(*raw) != hash) {
         return std::unexpected(FormatError::corrupt(fmt::format("{}: content does not match its hash", entry)));
     }
-    return std::make_shared<const Bytes>(std::move(*raw));
+    return std::move(*raw);
 }
 
 std::expected<SharedBytes, FormatError> ContentFetcher::fetch_blob(std::string_view hash) {

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 
@@ -32,6 +34,16 @@ public:
     // the surface's bytes per pixel).
     std::expected<SharedBytes, FormatError> fetch_tile(std::string_view hash, std::uint64_t expected_size);
 
+    // Reads, decodes and verifies the listed tiles (hash, expected size) on
+    // several threads ahead of their fetch_tile calls, which then take the
+    // result (bytes or error) in their own order, so errors and the budget
+    // stay those of fetching one by one. Tiles already fetched, and any that
+    // would take the decoded total past the budget, are left to fetch_tile.
+    void prefetch_tiles(std::span<const std::pair<std::string, std::uint64_t>> tiles);
+    // As fetch_tile, for callers that share one block per hash themselves:
+    // the bytes are handed over and not kept by the fetcher, so each call
+    // for the same hash reads and verifies the entry again.
+    std::expected<Bytes, FormatError> take_tile(std::string_view hash, std::uint64_t expected_size);
     // The blob of that hash, at most max_blob_bytes.
     std::expected<SharedBytes, FormatError> fetch_blob(std::string_view hash);
 
@@ -45,13 +57,19 @@ public:
     std::uint64_t max_expanded_bytes() const { return max_expanded_bytes_; }
 
 private:
-    std::expected<SharedBytes, FormatError> load_tile(const std::string& hash, std::uint64_t expected_size);
+    std::expected<SharedBytes, FormatError> load_tile(const std::string& hash, std::uint64_t expected_size) const;
+    std::expected<Bytes, FormatError> decode_tile(const std::string& hash, std::uint64_t expected_size) const;
+    struct Prefetched {
+        std::uint64_t size = 0;
+        std::expected<Bytes, FormatError> result;
+    };
     std::expected<SharedBytes, FormatError> load_blob(const std::string& hash);
     FormatError budget_error() const;
 
     const EntrySource& source_;
     std::unordered_map<std::string, SharedBytes> blob_cache_;
     std::unordered_map<std::string, SharedBytes> tile_cache_;
+    std::unordered_map<std::string, Prefetched> prefetched_;
     std::uint64_t expanded_total_ = 0;
     std::uint64_t max_blob_bytes_;
     std::uint64_t max_expanded_bytes_;

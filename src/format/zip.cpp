@@ -151,6 +151,7 @@ std::expected<ZipArchive, FormatError> zip_open_archive(ByteView bytes) {
         if (entry.data_offset + entry.compressed_size > len) {
             return std::unexpected(corrupt(fmt::format("zip entry `{}` out of range", entry.name)));
         }
+        archive.index_.try_emplace(entry.name, archive.entries_.size());
         archive.entries_.push_back(std::move(entry));
         p = next;
     }
@@ -195,9 +196,7 @@ std::expected<Bytes, FormatError> zip_entry_read(const ZipArchive& archive, cons
 }
 
 std::expected<Bytes, FormatError> ZipArchive::read_entry(std::string_view name, std::uint64_t max_bytes) const {
-    for (const ZipEntry& entry : entries_) {
-        if (entry.name == name) return zip_entry_read(*this, entry, max_bytes);
-    }
+    if (auto it = index_.find(name); it != index_.end()) return zip_entry_read(*this, entries_[it->second], max_bytes);
     return std::unexpected(corrupt(fmt::format("missing `{}`", name)));
 }
 

@@ -12,6 +12,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "format/bytes.h"
@@ -33,6 +34,11 @@ struct ZipEntry {
 // An opened archive. It views the bytes it was opened on without owning them:
 // the caller keeps them alive while the archive is used.
 class ZipArchive final : public EntrySource {
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
 public:
     const std::vector<ZipEntry>& entries() const { return entries_; }
     ByteView bytes() const { return bytes_; }
@@ -44,6 +50,8 @@ public:
 private:
     friend std::expected<ZipArchive, FormatError> zip_open_archive(ByteView bytes);
     std::vector<ZipEntry> entries_;
+    // Name -> position of the first entry of that name.
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
     ByteView bytes_;
 };
 

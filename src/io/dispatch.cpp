@@ -9,6 +9,9 @@
 #include "codecs/decode.h"
 #include "codecs/decode_limits.h"
 #include "codecs/image_format.h"
+#include "format/bundle/bundle_loader.h"
+#include "format/bundle/bundle_writer.h"
+#include "io/bundle_previews.h"
 #include "io/flat_composite.h"
 #include "io/flat_export.h"
 #include "io/flat_import.h"
@@ -70,10 +73,20 @@ IoResult<ImportedDocument> import_file(std::string_view path, std::span<const st
                                        const ImportProgress& progress) {
     if (progress.is_cancelled()) return std::unexpected(InterchangeError::cancelled());
 
-    // The native bundle, PSD/PSB, camera raw, PDF and layered TIFF readers
-    // take their files ahead of the flat road once they exist; until then
-    // such a file goes on to the flat reader, which opens a TIFF's composite
-    // and reports any other as unrecognized.
+    // Native bundles by name or by content; their ids are kept unless that
+    // would make them collide (the loader decides).
+    if (import_extension(path) == "brloom" || format::is_native_bundle(bytes)) {
+        auto loaded = format::load_bundle_from_bytes(bytes);
+        if (!loaded) return std::unexpected(InterchangeError(loaded.error()));
+        if (progress.is_cancelled()) return std::unexpected(InterchangeError::cancelled());
+        progress.progress(1.0f);
+        return ImportedDocument{std::move(*loaded), {}, {}};
+    }
+
+    // The PSD/PSB, camera raw, PDF and layered TIFF readers take their files
+    // ahead of the flat road once they exist; until then such a file goes on
+    // to the flat reader, which opens a TIFF's composite and reports any
+    // other as unrecognized.
     const auto format = codecs::sniff(bytes);
     if (!format) return std::unexpected(InterchangeError(codecs::CodecError::unrecognized()));
     auto imported = import_flat(path, *format, bytes);
@@ -87,10 +100,14 @@ IoResult<ImportedDocument> import_file(std::string_view path, std::span<const st
 IoResult<ExportedFile> export_file(const doc::Document& document, std::string_view path,
                                    const ExportOptions& options) {
     const std::string ext = export_extension(path);
-    // PSD/PSB, PDF and the native bundle have no writer in this build: their
-    // names are refused like any other unknown extension.
-    const auto format =
-        ext == "psd" || ext == "psb" || ext == "pdf" || ext == "brloom" ? std::nullopt : codecs::from_extension(ext);
+    if (ext == "brloom") {
+        auto bytes = format::save_bundle(document, bundle_previews(document));
+        if (!bytes) return std::unexpected(InterchangeError(bytes.error()));
+        return ExportedFile{std::move(*bytes), {}};
+    }
+    // PSD/PSB and PDF have no writer in this build: their names are refused
+    // like any other unknown extension.
+    const auto format = ext == "psd" || ext == "psb" || ext == "pdf" ? std::nullopt : codecs::from_extension(ext);
     if (!format) return std::unexpected(InterchangeError::unknown_format(std::string(path)));
     if (*format == codecs::ImageFormat::Tiff && options.tiff_layers) {
         // Until the layered TIFF writer lands, a TIFF that was to keep its

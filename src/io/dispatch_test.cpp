@@ -1,5 +1,7 @@
 #include "io/dispatch.h"
 
+#include "format/zip.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +47,28 @@ fs::path write_temp(const std::string& name, const std::vector<std::uint8_t>& by
 
 bool have_magick() { return fs::exists("/usr/bin/convert"); }
 
+TEST(Dispatch, BundlesSaveWithPreviewsAndOpenByNameOrContent) {
+    const doc::Document d = layered();
+    auto saved = export_file(d, "x.BRLOOM");
+    ASSERT_TRUE(saved) << saved.error().message();
+    auto archive = format::zip_open_archive(saved->bytes);
+    ASSERT_TRUE(archive);
+    ASSERT_GE(archive->entries().size(), 3u);
+    EXPECT_EQ(archive->entries()[1].name, "thumb.png");
+    EXPECT_EQ(archive->entries()[2].name, "composite/preview.png");
+    // A renamed bundle is still recognised by its content.
+    for (const char* name : {"x.brloom", "renamed.png"}) {
+        auto opened = import_file(name, saved->bytes);
+        ASSERT_TRUE(opened) << name << ": " << opened.error().message();
+        EXPECT_EQ(opened->document.layers.size(), d.layers.size());
+        EXPECT_EQ(opened->document.layers[0].content_as<doc::RasterContent>()->surface,
+                  d.layers[0].content_as<doc::RasterContent>()->surface);
+    }
+    auto broken = import_file("broken.brloom", std::vector<std::uint8_t>(saved->bytes.begin(), saved->bytes.begin() + 60));
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().message().starts_with("brloom: corrupt .brloom bundle: ")) << broken.error().message();
+}
+
 TEST(Dispatch, Extensions) {
     EXPECT_EQ(import_extension("dir.x/picture.BRLOOM"), "brloom");
     EXPECT_EQ(import_extension(".hidden"), "");
@@ -56,7 +80,7 @@ TEST(Dispatch, Extensions) {
 
 TEST(Dispatch, ExportPicksTheWriterByExtension) {
     const doc::Document d = layered();
-    for (const char* path : {"C:\\out\\image", "x.psd", "x.psb", "x.pdf", "x.brloom", "x.docx"}) {
+    for (const char* path : {"C:\\out\\image", "x.psd", "x.psb", "x.pdf", "x.docx"}) {
         auto r = export_file(d, path);
         ASSERT_FALSE(r) << path;
         EXPECT_EQ(r.error().message(), std::string("unknown file format: ") + path);
@@ -92,10 +116,15 @@ TEST(Dispatch, CancellationAndUnknownFiles) {
     EXPECT_TRUE(import_file("a.png", png->bytes, watch));
     EXPECT_EQ(last, 1.0f);
 
+    // A file named as a bundle is read as one, whatever it holds.
+    const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'};
+    auto bundle = import_file("picture.BRLOOM", junk);
+    ASSERT_FALSE(bundle);
+    EXPECT_TRUE(bundle.error().message().starts_with("brloom: corrupt .brloom bundle: ")) << bundle.error().message();
+
     // No reader of this build takes these: the codecs' answer.
     const std::vector<std::uint8_t> psd{'8', 'B', 'P', 'S'};
-    const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'};
-    for (auto [name, bytes] : {std::pair{"picture.BRLOOM", junk}, std::pair{"x.psd", psd}, std::pair{"x.png", junk}}) {
+    for (auto [name, bytes] : {std::pair{"x.psd", psd}, std::pair{"x.png", junk}}) {
         auto r = import_file(name, bytes);
         ASSERT_FALSE(r) << name;
         EXPECT_EQ(r.error().message(), "codec: unrecognized image format");
