@@ -20,6 +20,7 @@ struct ChunkJob {
     std::uint64_t samples_per_pixel;
     std::uint32_t bits;
     bool little_endian;
+    bool tiled;
 };
 
 // Decodes one uncompressed piece straight into its rectangle of the image.
@@ -36,11 +37,16 @@ RawResult<void> decode_chunk_into(const ChunkJob& job, std::size_t index, std::s
     // Piece sizes are bounded by the limits-checked image (tile sides <= 65536).
     const std::uint64_t f = c.width * spp;
     const std::uint64_t total = f * rows;
+    // A tile stores its full nominal size even where it overhangs the image,
+    // so whether its samples are whole 16-bit words is judged on that size;
+    // judged on the rows inside the image, packed data in an edge tile would
+    // pass for words and decode as garbage.
+    const std::uint64_t word_total = job.tiled ? f * c.height : total;
     auto dst_row = [&](std::uint64_t r) {
         return image.data() + ((c.y + r) * job.image_width + c.x) * spp;
     };
     const std::uint64_t copy = cols * spp;
-    if (job.bits == 16 || (job.bits > 8 && c.byte_count / 2 >= total)) {
+    if (job.bits == 16 || (job.bits > 8 && c.byte_count / 2 >= word_total)) {
         if (c.byte_count / 2 < total) return std::unexpected(RawError::malformed("uncompressed raw data is truncated"));
         for (std::uint64_t r = 0; r < rows; ++r) {
             const std::uint8_t* s = src + 2 * r * f;
@@ -153,7 +159,8 @@ RawResult<SensorImage> read_sensor_image(const TiffReader& r, std::span<const Ti
     img.samples_per_pixel = spp;
     img.bits_per_sample = bits;
     img.samples.assign(static_cast<std::size_t>(img.width * img.height * spp), 0);
-    const ChunkJob job{*chunks, img.width, img.height, r.data, compression, spp, bits, r.little_endian};
+    const ChunkJob job{*chunks, img.width, img.height, r.data, compression, spp, bits, r.little_endian,
+                       find_u32(r, entries, 322) && find_u32(r, entries, 323)};
     // Strips and tiles come from distinct grid cells, so each piece writes a
     // rectangle of its own and the pieces decode in parallel without locks.
     std::vector<RawResult<void>> results(chunks->size());
