@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "core/parallel.h"
+#include "raw/lossless_jpeg.h"
 
 namespace lf::raw {
 namespace {
@@ -21,7 +22,47 @@ struct ChunkJob {
     std::uint32_t bits;
     bool little_endian;
     bool tiled;
+    bool unfold_2x2;
+    const codecs::DecodeLimits& limits;
 };
+
+// Decodes one lossless-JPEG piece and copies it into its rectangle. The frame
+// is counted against the caller's limits before it is allocated, and lives
+// only for this task, so the scratch held at once is bounded by the number of
+// worker threads times the limits rather than by the number of pieces.
+RawResult<void> decode_ljpeg_chunk_into(const ChunkJob& job, const SensorChunk& c, std::uint64_t rows,
+                                        std::uint64_t cols, std::span<std::uint16_t> image) {
+    const auto bytes = job.file.subspan(static_cast<std::size_t>(c.offset), static_cast<std::size_t>(c.byte_count));
+    auto header = parse_lossless_jpeg(bytes);
+    if (!header) return std::unexpected(header.error());
+    const std::uint64_t spp = job.samples_per_pixel;
+    const std::uint64_t frame_pixels = std::uint64_t{header->width} * header->height;
+    const std::uint64_t frame_bytes = frame_pixels * header->components * 2;
+    if (frame_pixels > job.limits.max_pixels)
+        return std::unexpected(RawError::limit(fmt::format("{} pixels exceed {}", frame_pixels, job.limits.max_pixels)));
+    if (frame_bytes > job.limits.max_alloc)
+        return std::unexpected(RawError::limit(fmt::format("{} bytes exceed {}", frame_bytes, job.limits.max_alloc)));
+    std::uint64_t max_samples = 0;
+    if (__builtin_mul_overflow(4 * c.width, c.height, &max_samples) ||
+        __builtin_mul_overflow(max_samples, spp, &max_samples))
+        max_samples = UINT64_MAX;
+    auto frame = decode_lossless_jpeg(bytes, max_samples);
+    if (!frame) return std::unexpected(frame.error());
+    if (frame->samples.size() < rows * c.width * spp)
+        return std::unexpected(RawError::malformed("lossless JPEG tile is smaller than its tile"));
+    const bool unfold = job.unfold_2x2 && frame->components == 4 && spp == 1 && 2ull * frame->width == c.width &&
+                        2ull * frame->height == c.height;
+    auto sample_at = [&](std::uint64_t r, std::uint64_t i) -> std::uint16_t {
+        if (!unfold) return frame->samples[r * c.width * spp + i];
+        // Piece position (r, i) holds component ((r & 1) * 2 + (i & 1)) of frame pixel (r / 2, i / 2).
+        return frame->samples[((r / 2) * frame->width + i / 2) * 4 + (r & 1) * 2 + (i & 1)];
+    };
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        std::uint16_t* d = image.data() + ((c.y + r) * job.image_width + c.x) * spp;
+        for (std::uint64_t i = 0; i < cols * spp; ++i) d[i] = sample_at(r, i);
+    }
+    return {};
+}
 
 // Decodes one uncompressed piece straight into its rectangle of the image.
 RawResult<void> decode_chunk_into(const ChunkJob& job, std::size_t index, std::span<std::uint16_t> image) {
@@ -46,6 +87,7 @@ RawResult<void> decode_chunk_into(const ChunkJob& job, std::size_t index, std::s
         return image.data() + ((c.y + r) * job.image_width + c.x) * spp;
     };
     const std::uint64_t copy = cols * spp;
+    if (job.compression == 7) return decode_ljpeg_chunk_into(job, c, rows, cols, image);
     if (job.bits == 16 || (job.bits > 8 && c.byte_count / 2 >= word_total)) {
         if (c.byte_count / 2 < total) return std::unexpected(RawError::malformed("uncompressed raw data is truncated"));
         for (std::uint64_t r = 0; r < rows; ++r) {
@@ -127,7 +169,7 @@ RawResult<std::vector<SensorChunk>> list_sensor_chunks(const TiffReader& r, std:
 }
 
 RawResult<SensorImage> read_sensor_image(const TiffReader& r, std::span<const TiffEntry> entries,
-                                         const codecs::DecodeLimits& limits, bool /*unfold_2x2*/) {
+                                         const codecs::DecodeLimits& limits, bool unfold_2x2) {
     auto w = find_u32(r, entries, 256);
     if (!w) return std::unexpected(RawError::malformed("raw image has no width"));
     auto h = find_u32(r, entries, 257);
@@ -141,7 +183,7 @@ RawResult<SensorImage> read_sensor_image(const TiffReader& r, std::span<const Ti
     const std::uint32_t compression = find_u32(r, entries, 259).value_or(1);
     switch (compression) {
         case 1: break;
-        case 7: return std::unexpected(RawError::unsupported("lossless JPEG raw data"));
+        case 7: break;
         case 8: return std::unexpected(RawError::unsupported("Deflate-compressed (floating-point) DNG"));
         case 32767: return std::unexpected(RawError::unsupported("Sony compressed ARW"));
         case 34713: return std::unexpected(RawError::unsupported("Nikon compressed NEF"));
@@ -160,7 +202,7 @@ RawResult<SensorImage> read_sensor_image(const TiffReader& r, std::span<const Ti
     img.bits_per_sample = bits;
     img.samples.assign(static_cast<std::size_t>(img.width * img.height * spp), 0);
     const ChunkJob job{*chunks, img.width, img.height, r.data, compression, spp, bits, r.little_endian,
-                       find_u32(r, entries, 322) && find_u32(r, entries, 323)};
+                       find_u32(r, entries, 322) && find_u32(r, entries, 323), unfold_2x2, limits};
     // Strips and tiles come from distinct grid cells, so each piece writes a
     // rectangle of its own and the pieces decode in parallel without locks.
     std::vector<RawResult<void>> results(chunks->size());
