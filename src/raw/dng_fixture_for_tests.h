@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "raw/lossless_jpeg_writer_for_tests.h"
 #include "raw/tiff_writer_for_tests.h"
 
 namespace lf::raw::testing {
@@ -16,6 +17,7 @@ struct DngSpec {
     bool little_endian = true;
     std::uint32_t rows_per_strip = 0;    // 0: one strip
     std::uint32_t tile_width = 0, tile_height = 0;
+    bool lossless_jpeg = false;  // tiles coded as lossless JPEG (one component, predictor 1)
     // Extra tags (may override the defaults by appearing earlier after sorting:
     // the writer keeps the first entry of a tag, so overrides go here).
     std::function<void(const TiffWriter&, std::vector<Tag>&)> raw_tags, ifd0_tags;
@@ -78,7 +80,11 @@ inline std::vector<std::byte> make_dng(DngSpec spec) {
                                                ? spec.samples[(gy * spec.width + gx) * spec.samples_per_pixel + s]
                                                : 0);
                         }
-                const auto b = encode_rows(tile, static_cast<std::size_t>(spec.tile_width) * spec.samples_per_pixel);
+                const auto b = spec.lossless_jpeg
+                                   ? encode_lossless_jpeg({spec.tile_width * spec.samples_per_pixel, spec.tile_height, 1,
+                                                           spec.bits, 1, 0, 0},
+                                                          tile)
+                                   : encode_rows(tile, static_cast<std::size_t>(spec.tile_width) * spec.samples_per_pixel);
                 offs.push_back(w.add_data(b));
                 counts.push_back(static_cast<std::uint32_t>(b.size()));
             }
@@ -106,7 +112,7 @@ inline std::vector<std::byte> make_dng(DngSpec spec) {
     raw.push_back(w.longs(257, {spec.height}));
     std::vector<std::uint32_t> bits(spec.samples_per_pixel, spec.bits);
     raw.push_back(w.shorts(258, bits));
-    raw.push_back(w.shorts(259, {1}));
+    raw.push_back(w.shorts(259, {spec.lossless_jpeg ? 7u : 1u}));
     raw.push_back(w.shorts(262, {spec.samples_per_pixel == 1 ? 32803u : 34892u}));
     raw.push_back(w.shorts(277, {spec.samples_per_pixel}));
     if (spec.samples_per_pixel == 1) {

@@ -174,12 +174,16 @@ TEST(DngReader, LevelsCalibrationsAndCameraTags) {
 
 // libraw's unpacked sensor samples equal ours sample for sample.
 TEST(DngReader, SamplesMatchLibraw) {
-    for (std::uint32_t bits : {16u, 12u, 8u}) {
+    for (std::uint32_t bits : {16u, 12u, 8u, 14u}) {
         DngSpec s;
         s.width = 64;
         s.height = 48;
         s.bits = bits;
         s.rows_per_strip = 16;
+        if (bits == 14) {  // lossless-JPEG tiles
+            s.tile_width = s.tile_height = 32;
+            s.lossless_jpeg = true;
+        }
         s.ifd0_tags = [](auto& w, auto& t) {
             t.push_back(w.ascii(271, "Test"));
             t.push_back(w.ascii(272, "Camera"));
@@ -205,6 +209,35 @@ TEST(DngReader, SamplesMatchLibraw) {
     }
 }
 
+// A lossless-JPEG tile claiming a frame far larger than the caller's limits is
+// refused before its frame is allocated.
+TEST(DngReader, OversizedLosslessJpegFrameHitsTheLimits) {
+    DngSpec s;
+    s.width = 16;
+    s.height = 16;
+    s.tile_width = s.tile_height = 16;
+    s.lossless_jpeg = true;
+    auto file = testing::make_dng(s);
+    // Patch the SOF3 frame size to 32x32 (within 4x the tile) and limit allocation.
+    for (std::size_t i = 0; i + 8 < file.size(); ++i)
+        if (file[i] == std::byte{0xFF} && file[i + 1] == std::byte{0xC3}) {
+            file[i + 5] = std::byte{0};
+            file[i + 6] = std::byte{32};
+            file[i + 7] = std::byte{0};
+            file[i + 8] = std::byte{32};
+            break;
+        }
+    codecs::DecodeLimits limits;
+    limits.max_alloc = 1024;  // the image (512 bytes) fits, the 2048-byte frame does not
+    auto img = decode_raw(file, limits);
+    ASSERT_FALSE(img);
+    EXPECT_EQ(img.error().message(), "camera raw exceeds limits: 2048 bytes exceed 1024");
+    auto round = decode_raw(testing::make_dng(s), codecs::DecodeLimits{});
+    ASSERT_TRUE(round) << round.error().message();
+    s.samples = testing::ramp_samples(s);
+    EXPECT_EQ(round->samples, s.samples);
+}
+
 TEST(DngReader, EveryTruncationFailsCleanly) {
     DngSpec s;
     s.bits = 12;
@@ -212,6 +245,8 @@ TEST(DngReader, EveryTruncationFailsCleanly) {
     s.tile_height = 16;
     s.width = 20;
     s.height = 18;
+    for (bool ljpeg : {false, true}) {
+    s.lossless_jpeg = ljpeg;
     const auto file = testing::make_dng(s);
     for (std::size_t n = 0; n < file.size(); ++n) {
         std::vector<std::byte> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
@@ -233,6 +268,7 @@ TEST(DngReader, EveryTruncationFailsCleanly) {
         if (img) {
             EXPECT_EQ(img->samples.size(), img->width * img->height * img->samples_per_pixel);
         }
+    }
     }
 }
 
