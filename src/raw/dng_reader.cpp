@@ -6,6 +6,7 @@
 
 #include "raw/color_model.h"
 #include "raw/decode_raw.h"
+#include "raw/opcode_list.h"
 #include "raw/sensor_image.h"
 
 namespace lf::raw {
@@ -189,6 +190,19 @@ RawResult<RawImage> decode_dng(const TiffReader& r, const codecs::DecodeLimits& 
 
     if (auto scale = find_f64_values(r, raw_entries, 50718); scale.size() == 2 && std::abs(scale[0] - scale[1]) > 1e-6)
         img.notes.emplace_back("non-square pixels (DefaultScale) are not resampled");
+
+    for (int list = 1; list <= 3; ++list) {
+        static constexpr std::uint16_t tags[3] = {51008, 51009, 51022};
+        auto contents = read_opcode_list(r, raw_entries, tags[list - 1]);
+        if (!contents) continue;
+        if (list == 2) {
+            img.gain_maps = std::move(contents->gain_maps);
+        } else if (!contents->gain_maps.empty()) {
+            img.notes.push_back(fmt::format("DNG OpcodeList{}: GainMap is not applied", list));
+        }
+        if (!contents->names.empty())
+            img.notes.push_back(fmt::format("DNG OpcodeList{}: {} not applied", list, fmt::join(contents->names, ", ")));
+    }
 
     float default_white = static_cast<float>((1u << sensor->bits_per_sample) - 1u);
     if (auto table = find_u32_values(r, raw_entries, 50712); !table.empty() && table.size() <= 65536) {

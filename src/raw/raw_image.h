@@ -52,12 +52,12 @@ struct ColorCalibration {
 };
 
 struct GainMap {
-    std::uint32_t top = 0, left = 0, bottom = 0, right = 0;
-    std::uint32_t plane = 0, planes = 0, row_pitch = 0, col_pitch = 0;
-    std::uint32_t map_points_v = 0, map_points_h = 0;
-    double map_spacing_v = 0, map_spacing_h = 0, map_origin_v = 0, map_origin_h = 0;
-    std::uint32_t map_planes = 0;
     std::vector<float> gains;
+    std::uint64_t top = 0, left = 0, bottom = 0, right = 0;
+    std::uint64_t plane = 0, planes = 0, row_pitch = 0, col_pitch = 0;
+    std::uint64_t map_points_v = 0, map_points_h = 0;
+    double map_spacing_v = 0, map_spacing_h = 0, map_origin_v = 0, map_origin_h = 0;
+    std::uint64_t map_planes = 0;
 };
 
 struct Rect {
