@@ -1,4 +1,5 @@
 #include "raw/decode_raw.h"
+#include "raw/maker_decoders.h"
 
 #include <cstring>
 
@@ -76,6 +77,7 @@ RawResult<RawImage> decode_raw(std::span<const std::byte> bytes, const codecs::D
     if (!reader) return std::unexpected(RawError::not_raw());
     const auto format = static_cast<RawFormat>(f);
     if (format == RawFormat::Dng) return decode_dng(*reader, limits);
+    if (format == RawFormat::Cr2) return decode_cr2(*reader, limits);
     // The maker containers are read by decoders of their own, which this
     // build does not have yet.
     return std::unexpected(RawError::unsupported(fmt::format("{} is not decoded yet", raw_format_name(format))));

@@ -18,6 +18,7 @@ struct Tag {
     std::uint16_t type = 0;
     std::uint32_t count = 0;
     std::vector<std::uint8_t> bytes;  // values in file byte order
+    std::int64_t at = -1;             // >= 0: the values already lie at this offset
 };
 
 class TiffWriter {
@@ -111,7 +112,9 @@ public:
             put16(ifd, t.tag);
             put16(ifd, t.type);
             put32(ifd, t.count);
-            if (t.bytes.size() <= 4) {
+            if (t.at >= 0) {
+                put32(ifd, static_cast<std::uint32_t>(t.at));
+            } else if (t.bytes.size() <= 4) {
                 auto b = t.bytes;
                 b.resize(4, 0);
                 ifd.insert(ifd.end(), b.begin(), b.end());
@@ -125,6 +128,12 @@ public:
         out_.insert(out_.end(), ifd.begin(), ifd.end());
         out_.insert(out_.end(), extra.begin(), extra.end());
         return off;
+    }
+
+    void patch32(std::size_t pos, std::uint32_t v) {
+        std::vector<std::uint8_t> b;
+        put32(b, v);
+        std::copy(b.begin(), b.end(), out_.begin() + static_cast<std::ptrdiff_t>(pos));
     }
 
     std::vector<std::byte> finish(std::uint32_t first_ifd) {
