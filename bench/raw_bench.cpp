@@ -4,15 +4,19 @@
 #include <benchmark/benchmark.h>
 #include <libraw/libraw.h>
 
+#include "core/parallel.h"
 #include "raw/decode_raw.h"
 #include "raw/develop.h"
 #include "raw/dng_fixture_for_tests.h"
 
 namespace {
 
-const std::vector<std::byte>& big_dng() {
-    static const std::vector<std::byte> file = [] {
+std::vector<std::byte> make_big_dng(bool lossless_jpeg) {
         lf::raw::testing::DngSpec s;
+        if (lossless_jpeg) {
+            s.tile_width = s.tile_height = 256;
+            s.lossless_jpeg = true;
+        }
         s.width = 6000;
         s.height = 4000;
         s.bits = 14;
@@ -29,9 +33,48 @@ const std::vector<std::byte>& big_dng() {
             t.push_back(w.rationals(50728, {0.6, 1.0, 0.7}));
         };
         return lf::raw::testing::make_dng(s);
-    }();
+}
+
+const std::vector<std::byte>& big_dng() {
+    static const std::vector<std::byte> file = make_big_dng(false);
     return file;
 }
+
+const std::vector<std::byte>& big_ljpeg_dng() {
+    static const std::vector<std::byte> file = make_big_dng(true);
+    return file;
+}
+
+void BM_DecodeRawLosslessJpeg(benchmark::State& state) {
+    const auto& file = big_ljpeg_dng();
+    for (auto _ : state) {
+        auto img = lf::raw::decode_raw(file, lf::codecs::DecodeLimits{});
+        benchmark::DoNotOptimize(img->samples.data());
+    }
+}
+BENCHMARK(BM_DecodeRawLosslessJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeRawLosslessJpegOneThread(benchmark::State& state) {
+    const auto& file = big_ljpeg_dng();
+    for (auto _ : state) {
+        lf::core::with_thread_count(1, [&] {
+            auto img = lf::raw::decode_raw(file, lf::codecs::DecodeLimits{});
+            benchmark::DoNotOptimize(img->samples.data());
+        });
+    }
+}
+BENCHMARK(BM_DecodeRawLosslessJpegOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibrawOpenUnpackLosslessJpeg(benchmark::State& state) {
+    const auto& file = big_ljpeg_dng();
+    for (auto _ : state) {
+        LibRaw lr;
+        lr.open_buffer(const_cast<std::byte*>(file.data()), file.size());
+        lr.unpack();
+        benchmark::DoNotOptimize(lr.imgdata.rawdata.raw_image);
+    }
+}
+BENCHMARK(BM_LibrawOpenUnpackLosslessJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeRaw(benchmark::State& state) {
     const auto& file = big_dng();
