@@ -127,49 +127,59 @@ void ahd_band(const MosaicPlane& plane, std::uint32_t pattern, const AhdContext&
     std::vector<float> lab[2] = {std::vector<float>(cells * 3, 0.0f), std::vector<float>(cells * 3, 0.0f)};
     std::vector<std::uint8_t> homo[2] = {std::vector<std::uint8_t>(cells, 0), std::vector<std::uint8_t>(cells, 0)};
     // Working row k is plane row r0 + 3 + k (image row r0 - 3 + k).
-    auto P = [&](std::size_t k, std::size_t x) { return plane.samples[(r0 + 3 + k) * S + x]; };
     // Parities of plane coordinates equal those of image coordinates (the border is even).
     auto colour = [&](std::size_t k, std::size_t x) {
         const std::size_t py = r0 + 3 + k;
         return channel_of(color_of(pattern, static_cast<unsigned>((x & 1) | ((py & 1) << 1))));
     };
+    const std::ptrdiff_t sS = static_cast<std::ptrdiff_t>(S);
     for (std::size_t k = 0; k < rows; ++k) {
+        const float* prow = plane.samples.data() + (r0 + 3 + k) * S;
+        const unsigned c_even = colour(k, 0), c_odd = colour(k, 1);
+        float* gh = green[0].data() + k * S;
+        float* gv = green[1].data() + k * S;
         for (std::size_t x = 2; x + 2 < S; ++x) {
-            const std::size_t i = k * S + x;
-            const float C = P(k, x);
-            if (colour(k, x) == 1) {
-                green[0][i] = green[1][i] = C;
+            const float* col = prow + x;
+            const float C = col[0];
+            if ((x & 1 ? c_odd : c_even) == 1) {
+                gh[x] = gv[x] = C;
                 continue;
             }
-            const float l = P(k, x - 1), r = P(k, x + 1), l2 = P(k, x - 2), r2 = P(k, x + 2);
-            green[0][i] = std::clamp((l + r) * 0.5f + (2 * C - l2 - r2) * 0.25f, std::min(l, r), std::max(l, r));
-            // Rows above and below: the window reaches 2 rows past itself, inside the border.
-            const float* col = plane.samples.data() + (r0 + 3 + k) * S + x;
-            const float u = col[-static_cast<std::ptrdiff_t>(S)], d = col[S];
-            const float u2 = col[-2 * static_cast<std::ptrdiff_t>(S)], d2 = col[2 * S];
-            green[1][i] = std::clamp((u + d) * 0.5f + (2 * C - u2 - d2) * 0.25f, std::min(u, d), std::max(u, d));
+            const float l = col[-1], r = col[1], l2 = col[-2], r2 = col[2];
+            gh[x] = std::clamp((l + r) * 0.5f + (2 * C - l2 - r2) * 0.25f, std::min(l, r), std::max(l, r));
+            // The window reaches 2 rows past itself, inside the 6-row border.
+            const float u = col[-sS], d = col[sS], u2 = col[-2 * sS], d2 = col[2 * sS];
+            gv[x] = std::clamp((u + d) * 0.5f + (2 * C - u2 - d2) * 0.25f, std::min(u, d), std::max(u, d));
         }
     }
     for (int d = 0; d < 2; ++d) {
-        const auto& G = green[d];
-        auto D = [&](std::size_t k, std::size_t x) { return P(k, x) - G[k * S + x]; };
-        for (std::size_t k = 1; k + 1 < rows - 0 && k <= n + 4; ++k) {
+        const float* G = green[d].data();
+        for (std::size_t k = 1; k <= n + 4; ++k) {
+            const float* prow = plane.samples.data() + (r0 + 3 + k) * S;
+            const float* gr = G + k * S;
+            const unsigned c_even = colour(k, 0), c_odd = colour(k, 1);
+            float* rgb_row = rgb[d].data() + 3 * k * S;
+            float* lab_row = lab[d].data() + 3 * k * S;
             for (std::size_t x = 3; x + 3 < S; ++x) {
-                const std::size_t i = k * S + x;
-                const float g = G[i];
+                // Colour difference of a neighbour at (row offset dy, column offset dx).
+                auto D = [&](std::ptrdiff_t dy, std::ptrdiff_t dx) {
+                    const std::ptrdiff_t o = dy * sS + dx + static_cast<std::ptrdiff_t>(x);
+                    return prow[o] - gr[o];
+                };
+                const float g = gr[x];
                 float px[3] = {g, g, g};
-                const unsigned c = colour(k, x);
+                const unsigned c = x & 1 ? c_odd : c_even;
                 if (c == 1) {
-                    const unsigned h = colour(k, x + 1);
-                    px[h] = g + (D(k, x - 1) + D(k, x + 1)) * 0.5f;
-                    px[2 - h] = g + (D(k - 1, x) + D(k + 1, x)) * 0.5f;
+                    const unsigned h = x & 1 ? c_even : c_odd;
+                    px[h] = g + (D(0, -1) + D(0, 1)) * 0.5f;
+                    px[2 - h] = g + (D(-1, 0) + D(1, 0)) * 0.5f;
                 } else {
-                    px[c] = P(k, x);
-                    px[2 - c] = g + (D(k - 1, x - 1) + D(k - 1, x + 1) + D(k + 1, x - 1) + D(k + 1, x + 1)) * 0.25f;
+                    px[c] = prow[x];
+                    px[2 - c] = g + (D(-1, -1) + D(-1, 1) + D(1, -1) + D(1, 1)) * 0.25f;
                 }
                 for (float& v : px) v = clamp01(v);
-                std::copy(px, px + 3, &rgb[d][3 * i]);
-                ctx.lab(px, &lab[d][3 * i]);
+                std::copy(px, px + 3, rgb_row + 3 * x);
+                ctx.lab(px, lab_row + 3 * x);
             }
         }
     }

@@ -40,18 +40,40 @@ void fill_mosaic_row(const RawImage& raw, const std::array<float, 3>& m, std::ui
     const Rect& c = raw.crop;
     const std::uint64_t row = c.y + r;
     const std::uint16_t* src = raw.samples.data() + row * raw.width + c.x;
-    for (std::uint64_t i = 0; i < c.w; ++i) {
-        const std::uint64_t col = c.x + i;
-        const float black = black_at(raw, row, col, 0);
-        const unsigned colour = site_color(raw, col, row);
-        const float d = raw.white_level[colour] - black;
-        float v = 0;
-        if (!(d < 1) && !std::isnan(d)) {
-            float f = (static_cast<float>(linearize(raw, src[i])) - black) / d;
-            if (!std::isfinite(f)) f = 0;
-            v = clamp01(f * m[colour]);
+    const auto& b = raw.black;
+    const bool two_periodic = b.delta_h.empty() && b.delta_v.empty() && b.repeat_rows >= 1 && b.repeat_rows <= 2 &&
+                              b.repeat_cols >= 1 && b.repeat_cols <= 2;
+    if (two_periodic) {
+        // Colour filters reaching development are two-periodic Bayer patterns,
+        // so black, white and multiplier repeat every two columns.
+        float black[2], scale[2];
+        for (int p = 0; p < 2; ++p) {
+            const std::uint64_t col = c.x + static_cast<std::uint64_t>(p);
+            black[p] = black_at(raw, row, col, 0);
+            const unsigned colour = site_color(raw, col, row);
+            const float d = raw.white_level[colour] - black[p];
+            scale[p] = (std::isnan(d) || d < 1) ? 0.0f : m[colour] / d;
         }
-        dst[i] = v;
+        const bool lin = raw.linearization && !raw.linearization->empty();
+        for (std::uint64_t i = 0; i < c.w; ++i) {
+            const std::uint16_t v = lin ? linearize(raw, src[i]) : src[i];
+            float f = (static_cast<float>(v) - black[i & 1]) * scale[i & 1];
+            dst[i] = std::isfinite(f) ? clamp01(f) : 0.0f;
+        }
+    } else {
+        for (std::uint64_t i = 0; i < c.w; ++i) {
+            const std::uint64_t col = c.x + i;
+            const float black = black_at(raw, row, col, 0);
+            const unsigned colour = site_color(raw, col, row);
+            const float d = raw.white_level[colour] - black;
+            float v = 0;
+            if (!(d < 1) && !std::isnan(d)) {
+                float f = (static_cast<float>(linearize(raw, src[i])) - black) / d;
+                if (!std::isfinite(f)) f = 0;
+                v = clamp01(f * m[colour]);
+            }
+            dst[i] = v;
+        }
     }
     if (auto g = gain_map_factors(raw, row, c.x, c.w, 0))
         for (std::uint64_t i = 0; i < c.w; ++i) dst[i] = clamp01(dst[i] * (*g)[i]);
