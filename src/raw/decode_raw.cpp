@@ -23,17 +23,6 @@ std::optional<std::string> first_make(const TiffReader& r, std::span<const Ifd> 
     return std::nullopt;
 }
 
-bool is_sony_raw(const TiffReader& r, std::span<const Ifd> ifds) {
-    bool tag7000 = false;
-    for (const auto& ifd : ifds)
-        if (find_entry(ifd.entries, 0x7000)) tag7000 = true;
-    if (!tag7000) return false;
-    for (const auto& ifd : ifds)
-        if (const auto* e = find_entry(ifd.entries, 271))
-            if (auto t = e->text(r); t && starts_with(ascii_upper(*t), "SONY")) return true;
-    return false;
-}
-
 }  // namespace
 
 std::uint8_t detect_raw_format(std::span<const std::byte> bytes) {
@@ -78,6 +67,8 @@ RawResult<RawImage> decode_raw(std::span<const std::byte> bytes, const codecs::D
     const auto format = static_cast<RawFormat>(f);
     if (format == RawFormat::Dng) return decode_dng(*reader, limits);
     if (format == RawFormat::Cr2) return decode_cr2(*reader, limits);
+    if (format == RawFormat::Nef || format == RawFormat::Arw || format == RawFormat::Pef || format == RawFormat::TiffEp)
+        return decode_tiff_ep(*reader, format, limits);
     // The maker containers are read by decoders of their own, which this
     // build does not have yet.
     return std::unexpected(RawError::unsupported(fmt::format("{} is not decoded yet", raw_format_name(format))));
