@@ -241,3 +241,36 @@ TEST(Develop, SameResultOnOneAndManyThreads) {
 
 }  // namespace
 }  // namespace lf::raw
+
+namespace lf::raw {
+namespace {
+
+// LinearRaw (three samples per pixel) develops without demosaicing: a neutral
+// grey stays neutral and keeps its level ordering.
+TEST(Develop, LinearRawDng) {
+    testing::DngSpec s;
+    s.width = 6;
+    s.height = 4;
+    s.samples_per_pixel = 3;
+    s.samples.resize(6 * 4 * 3);
+    for (std::size_t i = 0; i < s.samples.size(); ++i) s.samples[i] = static_cast<std::uint16_t>(1000 + 2000 * (i / 3 % 6));
+    auto raw = decode_raw(testing::make_dng(s), codecs::DecodeLimits{});
+    ASSERT_TRUE(raw) << raw.error().message();
+    EXPECT_FALSE(raw->cfa);
+    DevelopOptions opt;
+    opt.white_balance = WhiteBalanceCustom{{1, 1, 1}};
+    auto dev = develop_raw_color(*raw, opt);
+    ASSERT_TRUE(dev) << dev.error().message();
+    EXPECT_FALSE(dev->cfa_pattern);
+    for (std::size_t x = 0; x < 6; ++x) {
+        const auto* p = &dev->pixels[3 * x];
+        EXPECT_NEAR(p[0], p[1], 2);
+        EXPECT_NEAR(p[2], p[1], 2);
+        if (x > 0) {
+            EXPECT_GT(p[1], dev->pixels[3 * (x - 1) + 1]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lf::raw
