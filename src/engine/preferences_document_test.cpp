@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "compose/effects_cache.h"
 #include "compose/psblend.h"
 #include "engine/engine.h"
 
@@ -118,6 +119,22 @@ TEST(PreferencesDocument, WithoutColorSettingsTheEnginesStay) {
     ASSERT_TRUE(apply_preferences_document(e, "{}").has_value());
     EXPECT_EQ(e.color_settings.intent, "perceptual");
     EXPECT_TRUE(preferences_json(e)["presets"].is_null());
+}
+
+}  // namespace
+}  // namespace lf::engine
+
+namespace lf::engine {
+namespace {
+
+TEST(ApplyPerformancePrefs, EffectsCacheBudget) {
+    Engine e;
+    e.prefs.performance.effect_cache_mb = 0;
+    e.apply_performance_prefs();
+    EXPECT_EQ(compose::effects_cache_budget_bytes(), 1048576u);
+    e.prefs = Preferences{};
+    e.apply_performance_prefs();
+    EXPECT_EQ(compose::effects_cache_budget_bytes(), 768ull << 20);
 }
 
 }  // namespace
