@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "compose/effects_cache.h"
+
 #include <algorithm>
 
 #include "doc/layer_id.h"
@@ -79,6 +81,8 @@ void Engine::apply_performance_prefs() {
         d.history.trim_to_limit();
         d.history.trim_to_memory_budget(d.document);
     }
+    // The layer-effects cache budget: at least 1 MiB.
+    compose::set_effects_cache_budget_mb(prefs.performance.effect_cache_mb);
 }
 
 std::expected<std::optional<DocState>, CommandError> Engine::close_document(std::size_t index) {

@@ -120,6 +120,9 @@ public:
     Preferences prefs;
     std::uint64_t prefs_revision = 0;
     ColorSettings color_settings;
+    // The `presets` member of the stored preferences document, written back
+    // unchanged (null when the document had none).
+    Json stored_presets;
     std::vector<ScratchDisk> scratch_disks = default_scratch_disks();
     PresetLibraries libraries;
     std::vector<SmartObjectLink> smart_object_links;

@@ -1,0 +1,1 @@
+lf_benchmark(prefs_bench.cpp DEPS commands engine)
