@@ -77,7 +77,8 @@ TEST(FxChain, LaterOverlaysPaintFirst) {
     red.color = color::Color::rgb(1, 0, 0);
     blue.color = color::Color::rgb(0, 0, 1);
     l.effects.items = {red, blue};
-    const auto paints = of_kind(plan_of({l}), PassKind::FxPaint);
+    const GpuPlan plan = plan_of({l});
+    const auto paints = of_kind(plan, PassKind::FxPaint);
     ASSERT_EQ(paints.size(), 2u);
     EXPECT_EQ(paints[0]->color, (Vec4{0, 0, 1, 1}));
     EXPECT_EQ(paints[1]->color, (Vec4{1, 0, 0, 1}));
@@ -158,7 +159,8 @@ TEST(FxChain, DisabledEffectsKeepTheirPlaceOutOfTheIndex) {
     doc::Effect off = doc::DropShadow{};
     doc::set_effect_enabled(off, false);
     l.effects.items = {off, doc::Satin{}};
-    const auto paints = of_kind(plan_of({l}), PassKind::FxPaint);
+    const GpuPlan plan = plan_of({l});
+    const auto paints = of_kind(plan, PassKind::FxPaint);
     ASSERT_EQ(paints.size(), 1u);
     EXPECT_EQ(paints[0]->effect_map, (EffectMapRef{0, 0, 0}));  // the satin is the first enabled effect
     EXPECT_EQ(paints[0]->flags, F_REL);

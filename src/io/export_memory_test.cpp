@@ -41,6 +41,9 @@ long current_rss_kib() {
 }
 
 TEST(ExportMemory, TwentyThousandSquarePeaksWellUnderTwiceItsImage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "peak memory under AddressSanitizer counts its shadow memory and quarantine";
+#endif
     const doc::Document d = large_document();
     const std::uint64_t image_kib = std::uint64_t(kSide) * kSide / 1024;  // grey 8-bit, opaque
     const long peak = codecs::testing::child_peak_kib([&] {

@@ -176,6 +176,9 @@ TEST(FlatConvert, CmykChunksGiveTheWholeImageResult) {
 
 // Sizes no machine holds fail with a text instead of ending the program.
 TEST(FlatConvert, ImpossibleSizesAreErrors) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process on an allocation it cannot make instead of throwing std::bad_alloc";
+#endif
     ImageBuf huge;
     huge.width = 1u << 20;
     huge.height = 1u << 20;

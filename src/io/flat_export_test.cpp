@@ -287,6 +287,9 @@ TEST(FlatExport, RefusalsAreUnsupported) {
 
 // A canvas no machine holds fails with a text on every road.
 TEST(FlatExport, HugeCanvasesFailWithATextInsteadOfEndingTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process on an allocation it cannot make instead of throwing std::bad_alloc";
+#endif
     doc::Document d = rgb_document(1 << 20, 1 << 20);
     d.layers.push_back(new_layer("empty", doc::RasterContent{}));
     auto direct = export_flat_image(d, ImageFormat::Png, {});

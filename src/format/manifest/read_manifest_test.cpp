@@ -158,11 +158,20 @@ struct SmallStackRun {
 };
 
 // Reads on a thread whose stack is 256 KiB.
+// A worker thread's stack of 256 KiB; AddressSanitizer's frames with their
+// red zones take several times the room, so its builds give the same reader
+// four times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kSmallStack = 1024 * 1024;
+#else
+constexpr std::size_t kSmallStack = 256 * 1024;
+#endif
+
 std::expected<Manifest, FormatError> read_on_small_stack(const std::string& text) {
     SmallStackRun run{&text};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_attr_setstacksize(&attr, kSmallStack);
     pthread_t thread;
     const int rc = pthread_create(
         &thread, &attr,
