@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "raster/rgba8_image.h"
 #include "color/pixel_format.h"
 #include "compose/rgba_buffer.h"
 #include "doc/document.h"
@@ -23,12 +24,7 @@
 
 namespace lf::compose {
 
-struct Rgba8Image {
-    std::vector<std::uint8_t> bytes;  // R, G, B, A per pixel, straight, row-major
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const Rgba8Image&) const = default;
-};
+using Rgba8Image = raster::Rgba8Image;
 
 // `rect` of the document in chunk x chunk tiles on the shared pool.
 RgbaF32Buffer composite_document(const doc::Document& document, const geom::Rect& rect, std::int32_t chunk);

@@ -251,44 +251,4 @@ void Document::detach_orphan_slices() {
     }
 }
 
-namespace {
-void renumber(LayerList& list, std::size_t level, std::unordered_map<LayerId, LayerId>& map) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        list.edit(i, [&](Layer& l) {
-            const LayerId fresh = new_layer_id();
-            map.emplace(l.id, fresh);
-            l.id = fresh;
-            if (level < kMaxWalkLevel) l.edit_children([&](LayerList& ch) { renumber(ch, level + 1, map); });
-        });
-    }
-}
-}  // namespace
-
-IdReconciliation Document::reconcile_loaded_ids() {
-    IdReconciliation result;
-    LayerId largest = 0;
-    walk([&](const LayerEntry& e) {
-        largest = std::max(largest, e.layer->id);
-        return true;
-    });
-    if (stored_id_acceptable(largest)) {
-        raise_layer_ids_past(largest);
-    } else {
-        result.kept_stored_ids = false;
-        renumber(layers, 0, result.remapped);
-        auto remap = [&](LayerId& id) {
-            if (auto it = result.remapped.find(id); it != result.remapped.end()) id = it->second;
-        };
-        for (auto& s : slices.list)
-            if (s.layer) remap(*s.layer);
-        for (auto& comp : layer_comps)
-            for (auto& st : comp.states) remap(st.layer);
-        if (last_document_state)
-            for (auto& st : last_document_state->states) remap(st.layer);
-        for (auto& def : variables.defs) remap(def.layer);
-    }
-    detach_orphan_slices();
-    return result;
-}
-
 }  // namespace lf::doc

@@ -58,14 +58,6 @@ struct CanvasSize {
     bool operator==(const CanvasSize&) const = default;
 };
 
-// What reconcile_loaded_ids did.
-struct IdReconciliation {
-    // True: the stored ids stayed and the counter was raised past them.
-    bool kept_stored_ids = true;
-    // Stored id -> new id, when fresh ids were given.
-    std::unordered_map<LayerId, LayerId> remapped;
-};
-
 struct Document {
     std::uint64_t id = 0;
     std::string name;
@@ -171,13 +163,6 @@ struct Document {
     // One state per layer in walk order.
     std::vector<CompState> capture_comp_states() const;
 
-    // After a load that kept the stored layer ids: when the largest is at most
-    // kMaxStoredIdLead above the counter, the counter is raised past it;
-    // otherwise every layer gets a fresh id and the stored references (slice
-    // layers, comp states, the last document state, variable bindings) are
-    // remapped. Either way, slices whose layer is gone lose it, and layer-based
-    // ones become user slices.
-    IdReconciliation reconcile_loaded_ids();
     // Clears slice layers that name no layer of the tree.
     void detach_orphan_slices();
 

@@ -4,7 +4,8 @@
 // never reused. Duplicated, pasted and imported layers take fresh ids; a loader
 // that keeps the ids stored in a file raises the counter past the largest one,
 // unless that id lies more than kMaxStoredIdLead above the counter, in which
-// case the document is given fresh ids instead (Document::reconcile_loaded_ids).
+// case the loader gives the document fresh ids instead (the bundle loader also
+// renews them when a stored id repeats or an open document already holds it).
 
 #include <cstdint>
 

@@ -204,7 +204,6 @@ CommandResult Engine::start_job(std::string label, JobBody body, JobApply apply,
 }
 
 ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
-    constexpr std::size_t kChunk = 64u << 20;
     auto importer = hooks.import_document;
     if (!importer) {
         // Without an importer only native bundles open. Their stored ids are
@@ -234,22 +233,16 @@ ExecuteResult Engine::open_in_background(std::string name, FileSource source) {
         progress.report(0, "Reading");
         std::vector<std::uint8_t> bytes = std::move(source.bytes);
         if (source.path) {
-            std::FILE* f = std::fopen(source.path->c_str(), "rb");
-            if (!f) return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`", *source.path)));
-            std::vector<std::uint8_t> chunk(kChunk);
-            bytes.clear();
-            for (;;) {
-                if (progress.is_cancelled()) {
-                    std::fclose(f);
-                    return std::unexpected(CommandError::cancelled());
-                }
-                const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-                if (n < chunk.size()) break;
+            auto read = format::read_whole_file(*source.path, format::kReadChunkBytes,
+                                                [&progress] { return progress.is_cancelled(); });
+            if (!read) {
+                if (progress.is_cancelled()) return std::unexpected(CommandError::cancelled());
+                // System errors keep the short text; a refused reservation says why.
+                if (read.error().os_code != 0)
+                    return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`", *source.path)));
+                return std::unexpected(CommandError::failed(fmt::format("cannot open `{}`: {}", *source.path, read.error().message())));
             }
-            const bool failed = std::ferror(f) != 0;
-            std::fclose(f);
-            if (failed) return std::unexpected(CommandError::failed(fmt::format("cannot read `{}`", *source.path)));
+            bytes = std::move(*read);
         }
         if (progress.is_cancelled()) return std::unexpected(CommandError::cancelled());
         progress.report(0, "Decoding");

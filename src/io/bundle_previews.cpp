@@ -7,8 +7,7 @@ namespace lf::io {
 namespace {
 
 format::PreviewImage preview(const doc::Document& document, std::uint32_t side) {
-    auto image = compose::rgba_f32_to_rgba8(compose::render_thumbnail(document, side));
-    return format::PreviewImage{std::move(image.bytes), image.width, image.height};
+    return compose::rgba_f32_to_rgba8(compose::render_thumbnail(document, side));
 }
 
 }  // namespace

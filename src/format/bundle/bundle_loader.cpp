@@ -127,7 +127,8 @@ std::expected<Bytes, IoError> reserve_file_buffer(std::uint64_t length) {
     return buffer;
 }
 
-std::expected<Bytes, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t chunk_bytes) {
+std::expected<Bytes, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t chunk_bytes,
+                                              const std::function<bool()>& cancelled) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(IoError::from_errno(errno));
     struct stat st {};
@@ -144,6 +145,10 @@ std::expected<Bytes, IoError> read_whole_file(const std::filesystem::path& path,
         // read that finds the end never forces the buffer to grow.
         std::vector<std::uint8_t> probe;
         for (;;) {
+            if (cancelled && cancelled()) {
+                ::close(fd);
+                return std::unexpected(IoError{IoErrorKind::Interrupted, "reading was cancelled"});
+            }
             const std::size_t room = buffer->capacity() - buffer->size();
             std::uint8_t* target;
             std::size_t want;

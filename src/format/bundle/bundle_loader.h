@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "doc/document.h"
@@ -48,7 +49,10 @@ std::string file_size_text(std::uint64_t length);
 // An empty buffer with room for `length` bytes; "not enough memory to read the
 // whole file ({size})" when it cannot be had.
 std::expected<Bytes, IoError> reserve_file_buffer(std::uint64_t length);
-// The whole file, read in chunks of at most `chunk_bytes`.
-std::expected<Bytes, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t chunk_bytes = kReadChunkBytes);
+// The whole file, read in chunks of at most `chunk_bytes`. `cancelled`, when
+// given, is asked before every chunk; once it answers true the read stops with
+// an Interrupted error "reading was cancelled".
+std::expected<Bytes, IoError> read_whole_file(const std::filesystem::path& path, std::uint64_t chunk_bytes = kReadChunkBytes,
+                                              const std::function<bool()>& cancelled = {});
 
 }  // namespace lf::format

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -126,6 +128,34 @@ TEST(Bundle, WorkerCountDoesNotChangeTheArchiveAndASecondWriteReusesEverything) 
     ASSERT_TRUE(write_bundle_zip(many, changed, {}, 32));
     EXPECT_EQ(many.tiles_hashed, 1u);
     EXPECT_EQ(many.entries_compressed, 1u);
+}
+
+TEST(Bundle, ACompressionWorkerThatCannotStartFailsTheSave) {
+    const auto d = every_kind_document();
+    const auto expected = save_bundle(d);
+    ASSERT_TRUE(expected);
+    // The first worker, or a later one once others run: either way the started
+    // workers are joined and the save fails with Io.
+    for (int refuse_at : {0, 2}) {
+        SCOPED_TRACE(refuse_at);
+        BundleWriteState state;
+        int started = 0;
+        auto starter = [&](std::function<void()> work) {
+            if (started == refuse_at) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            ++started;
+            return std::thread(std::move(work));
+        };
+        auto failed = write_bundle_zip(state, d, {}, 4, starter);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().kind, FormatErrorKind::Io);
+        EXPECT_EQ(failed.error().message(), "I/O: cannot start a compression worker");
+        EXPECT_EQ(started, refuse_at);
+        EXPECT_TRUE(state.compressed_cache.empty());
+        // Nothing half-written stays behind: the same state then writes the full archive.
+        auto retry = write_bundle_zip(state, d, {}, 4);
+        ASSERT_TRUE(retry);
+        EXPECT_EQ(*retry, *expected);
+    }
 }
 
 TEST(Bundle, NonFiniteNumbersSaveAndReopen) {
@@ -358,6 +388,31 @@ TEST(BundleFiles, SizeTextsAndWholeFiles) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, FormatErrorKind::Io);
     EXPECT_EQ(missing.error().io.kind, IoErrorKind::NotFound);
+}
+
+TEST(BundleFiles, WholeFileReadsStopWhenCancelled) {
+    char tmpl[] = "/tmp/lf_whole_XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const auto path = dir / "f.bin";
+    Bytes data(1000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+
+    // The hook is asked before each 64-byte chunk; never cancelling reads it all.
+    int asked = 0;
+    auto whole = read_whole_file(path, 64, [&] { return ++asked, false; });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, data);
+    EXPECT_GE(asked, 16);  // 16 chunks, then the read that finds the end
+
+    // Cancelling after the third chunk stops there, with no bytes handed back.
+    asked = 0;
+    auto stopped = read_whole_file(path, 64, [&] { return ++asked > 3; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind, IoErrorKind::Interrupted);
+    EXPECT_EQ(stopped.error().message(), "reading was cancelled");
+    EXPECT_EQ(asked, 4);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(BundleFiles, FoldersAndFilesOpenLikeArchives) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,7 +31,8 @@ SharedBytes compress_job(const Job& job) {
     return std::make_shared<const Bytes>(compress_entry(pending_entry_bytes(*job.entry)));
 }
 
-std::expected<std::vector<Compressed>, FormatError> compress_jobs(const std::vector<Job>& jobs, unsigned processors) {
+std::expected<std::vector<Compressed>, FormatError> compress_jobs(const std::vector<Job>& jobs, unsigned processors,
+                                                                   const StartWorker& start_worker) {
     std::vector<Compressed> results;
     results.reserve(jobs.size());
     if (processors <= 1 || jobs.size() < 2) {
@@ -45,7 +47,7 @@ std::expected<std::vector<Compressed>, FormatError> compress_jobs(const std::vec
     bool start_failed = false;
     for (std::size_t w = 0; w < worker_count; ++w) {
         try {
-            threads.emplace_back([&, w] {
+            threads.push_back(start_worker([&, w] {
                 try {
                     for (;;) {
                         const std::size_t i = next.fetch_add(1);
@@ -57,8 +59,12 @@ std::expected<std::vector<Compressed>, FormatError> compress_jobs(const std::vec
                     // Let the other workers run out of jobs quickly.
                     next.store(jobs.size());
                 }
-            });
+            }));
         } catch (const std::system_error&) {
+            start_failed = true;
+            next.store(jobs.size());
+            break;
+        } catch (const std::bad_alloc&) {
             start_failed = true;
             next.store(jobs.size());
             break;
@@ -77,6 +83,13 @@ std::expected<std::vector<Compressed>, FormatError> compress_jobs(const std::vec
 
 std::expected<Bytes, FormatError> write_bundle_zip(BundleWriteState& state, const doc::Document& document,
                                                    const SaveOptions& options, unsigned workers) {
+    return write_bundle_zip(state, document, options, workers,
+                            [](std::function<void()> work) { return std::thread(std::move(work)); });
+}
+
+std::expected<Bytes, FormatError> write_bundle_zip(BundleWriteState& state, const doc::Document& document,
+                                                   const SaveOptions& options, unsigned workers,
+                                                   const StartWorker& start_worker) {
     auto out = write_manifest_json(state, document, options);
     if (!out) return std::unexpected(out.error());
     ZipWriter zip;
@@ -91,7 +104,7 @@ std::expected<Bytes, FormatError> write_bundle_zip(BundleWriteState& state, cons
     for (const auto& [name, entry] : out->pending_entries)
         if (!state.compressed_cache.contains(name)) jobs.push_back({&name, &entry});
     const unsigned processors = workers ? workers : std::thread::hardware_concurrency();
-    auto compressed = compress_jobs(jobs, processors);
+    auto compressed = compress_jobs(jobs, processors, start_worker);
     if (!compressed) return std::unexpected(compressed.error());
     std::unordered_map<std::string, SharedBytes> by_name;
     by_name.reserve(compressed->size());

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <thread>
 
 #include "doc/document.h"
 #include "format/bundle/save_options.h"
@@ -17,9 +19,18 @@
 
 namespace lf::format {
 
-// `workers` = 0 asks the machine for its number of logical processors.
+// Starts one compression worker running `work`; throws (std::system_error, as
+// std::thread does, or std::bad_alloc) when it cannot.
+using StartWorker = std::function<std::thread(std::function<void()> work)>;
+
+// `workers` = 0 asks the machine for its number of logical processors. A worker
+// that cannot start fails the write with Io "cannot start a compression worker"
+// once the started ones have finished; the compressed cache is left as it was.
 std::expected<Bytes, FormatError> write_bundle_zip(BundleWriteState& state, const doc::Document& document,
                                                    const SaveOptions& options, unsigned workers = 0);
+std::expected<Bytes, FormatError> write_bundle_zip(BundleWriteState& state, const doc::Document& document,
+                                                   const SaveOptions& options, unsigned workers,
+                                                   const StartWorker& start_worker);
 
 // A zip bundle written with a fresh write state.
 std::expected<Bytes, FormatError> save_bundle(const doc::Document& document, const SaveOptions& options = {});

@@ -15,18 +15,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "raster/rgba8_image.h"
 #include "format/bytes.h"
 #include "raster/surface.h"
 
 namespace lf::format {
 
-// An 8-bit RGBA preview: R, G, B, A per pixel, straight alpha, row-major.
-struct PreviewImage {
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool operator==(const PreviewImage&) const = default;
-};
+// A preview is the compositor's own 8-bit RGBA image.
+using PreviewImage = raster::Rgba8Image;
 
 struct SaveOptions {
     std::optional<PreviewImage> thumbnail;
