@@ -53,7 +53,7 @@ void expect_matches_magick(const fs::path& file, int tolerance, const std::strin
 }
 
 // ImageMagick 6.9 reads bottom-up TGA files upside down; Pillow reads them as
-// the TGA specification says.
+// the TGA format defines.
 void expect_matches_pillow(const fs::path& file, int tolerance, const std::string& what) {
     expect_matches_peer(file, tolerance, what, true);
 }
