@@ -1,5 +1,7 @@
 #include "raw/tiff_reader.h"
 
+#include "core/utf8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,25 +17,6 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
 std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) {
     std::uint64_t s = 0;
     return __builtin_mul_overflow(a, b, &s) ? UINT64_MAX : s;
-}
-
-// Appends the code point as UTF-8.
-void put_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Decodes UTF-8, replacing each invalid sequence with U+FFFD; returns code points.
@@ -231,7 +214,7 @@ std::optional<std::string> TiffEntry::text(const TiffReader& r) const {
     while (e > b && is_unicode_space(cps[e - 1])) --e;
     if (b == e) return std::nullopt;
     std::string out;
-    for (std::size_t i = b; i < e; ++i) put_utf8(out, cps[i]);
+    for (std::size_t i = b; i < e; ++i) append_utf8(out, cps[i]);
     return out;
 }
 
